@@ -1,0 +1,49 @@
+#include "app/AppInfo.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "BuildConfig.h"
+
+namespace tavi {
+
+namespace {
+AppInfo& mainInfo() {
+  static AppInfo info;
+  return info;
+}
+}  // namespace
+
+AppInfo::AppInfo(nlohmann::json values) {
+  if (values.is_object()) values_ = std::move(values);
+}
+
+AppInfo AppInfo::fromDirectory(const std::filesystem::path& dir) {
+  std::ifstream in(dir / "info.json");
+  if (!in) return {};
+  auto parsed = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+  AppInfo info(std::move(parsed));
+  info.directory_ = dir;
+  return info;
+}
+
+std::filesystem::path AppInfo::installedDirectory(std::string_view programName) {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  std::string_view id = programName == build::globalProgram ? build::globalBundleId
+                                                            : build::krBundleId;
+  return exe.parent_path().parent_path() / "share" / std::string(id);
+}
+
+const AppInfo& AppInfo::main() { return mainInfo(); }
+
+void AppInfo::setMain(AppInfo info) { mainInfo() = std::move(info); }
+
+std::optional<std::string> AppInfo::info(std::string_view key) const {
+  auto it = values_.find(key);
+  if (it == values_.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+}  // namespace tavi

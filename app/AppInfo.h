@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace tavi {
+
+// The installed information file of the running edition (keys as in an Info.plist:
+// TaviEdition, CFBundleDisplayName, CFBundleIdentifier, CFBundleShortVersionString, ...).
+// A run from the build tree has none, and so no bundle identifier.
+class AppInfo {
+ public:
+  AppInfo() = default;
+  explicit AppInfo(nlohmann::json values);
+
+  // Reads <dir>/info.json; a missing or unreadable file gives an empty AppInfo.
+  static AppInfo fromDirectory(const std::filesystem::path& dir);
+  // The installed folder of the edition that `programName` starts:
+  // <folder of the executable>/../share/<bundle identifier>.
+  static std::filesystem::path installedDirectory(std::string_view programName);
+
+  // The information of this process; empty until setMain is called at start-up.
+  static const AppInfo& main();
+  static void setMain(AppInfo info);
+
+  // Text values only: a missing key or a value of another type is absent.
+  std::optional<std::string> info(std::string_view key) const;
+  std::optional<std::string> bundleIdentifier() const { return info("CFBundleIdentifier"); }
+  // Where the resources live; empty when there is no installed folder.
+  const std::filesystem::path& directory() const { return directory_; }
+
+ private:
+  nlohmann::json values_ = nlohmann::json::object();
+  std::filesystem::path directory_;
+};
+
+}  // namespace tavi

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+
+namespace tavi {
+
+// $XDG_DATA_HOME, else ~/.local/share.
+std::filesystem::path userDataDirectory();
+// $XDG_CONFIG_HOME, else ~/.config.
+std::filesystem::path userConfigDirectory();
+// The edition's support folder under the data directory: the logs live here.
+std::filesystem::path supportDirectory();
+// The settings file of the edition under the config directory.
+std::filesystem::path settingsFile();
+
+}  // namespace tavi

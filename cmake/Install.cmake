@@ -1,0 +1,2 @@
+include(GNUInstallDirs)
+install(TARGETS daveviduz RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
