@@ -1,0 +1,144 @@
+#include "app/JsonSettingsStore.h"
+
+#include "app/AppInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/SupportPaths.h"
+#include "tests/support/TempDir.h"
+
+using namespace tavi;
+using tavi::test::TempDir;
+
+namespace {
+
+std::string readFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const std::filesystem::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+std::vector<std::filesystem::path> damagedCopies(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().starts_with("settings.json.damaged-"))
+      found.push_back(e.path());
+  return found;
+}
+
+TEST(JsonSettingsStore, TypedReadsTreatOtherTypesAsAbsent) {
+  JsonSettingsStore s;
+  s.set("b", true);
+  s.set("i", 60);
+  s.set("f", 60.0);
+  s.set("x", 60.5);
+  s.set("t", "text");
+  s.set("big", 1e30);
+  s.set("u", std::uint64_t{18446744073709551615ull});
+  s.set("a", nlohmann::json::array({1, 2}));
+
+  EXPECT_EQ(s.boolean("b"), true);
+  EXPECT_EQ(s.boolean("i"), std::nullopt);
+  EXPECT_EQ(s.boolean("t"), std::nullopt);
+  EXPECT_EQ(s.integer("i"), 60);
+  EXPECT_EQ(s.integer("f"), 60);
+  EXPECT_EQ(s.integer("x"), std::nullopt);
+  EXPECT_EQ(s.integer("big"), std::nullopt);
+  EXPECT_EQ(s.integer("u"), std::nullopt);
+  EXPECT_EQ(s.integer("b"), std::nullopt);
+  EXPECT_EQ(s.integer("t"), std::nullopt);
+  EXPECT_EQ(s.number("x"), 60.5);
+  EXPECT_EQ(s.number("i"), 60.0);
+  EXPECT_EQ(s.number("t"), std::nullopt);
+  EXPECT_EQ(s.string("t"), "text");
+  EXPECT_EQ(s.string("i"), std::nullopt);
+  EXPECT_EQ(s.value("a"), nlohmann::json::array({1, 2}));
+  EXPECT_EQ(s.value("missing"), std::nullopt);
+
+  s.remove("t");
+  EXPECT_EQ(s.string("t"), std::nullopt);
+  s.remove("never set");
+}
+
+TEST(JsonSettingsStore, ChangesPersistAcrossInstances) {
+  TempDir dir;
+  const auto file = dir / "sub" / "settings.json";
+  {
+    JsonSettingsStore s(file);
+    s.set("music.on", false);
+    s.set("pos.main", {{"x", 10}, {"y", 20}});
+    s.set("chime", "tink");
+    s.remove("chime");
+  }
+  JsonSettingsStore again(file);
+  EXPECT_EQ(again.boolean("music.on"), false);
+  EXPECT_EQ(again.value("pos.main"), (nlohmann::json{{"x", 10}, {"y", 20}}));
+  EXPECT_EQ(again.string("chime"), std::nullopt);
+  // A readable object file a teacher can edit by hand, and no temporary files left over.
+  EXPECT_TRUE(nlohmann::json::parse(readFile(file)).is_object());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1);
+}
+
+TEST(JsonSettingsStore, DamagedFilesReadAsEmptyAndAreKeptAside) {
+  const std::string damaged[] = {"{\"music.on\": tru", "[1, 2]", "\"text\"", "", "\xff\xfe"};
+  for (const std::string& text : damaged) {
+    TempDir dir;
+    const auto file = dir / "settings.json";
+    writeFile(file, text);
+    JsonSettingsStore s(file);
+    EXPECT_EQ(s.value("music.on"), std::nullopt) << text;
+    s.set("chime", "glass");
+
+    auto copies = damagedCopies(dir.path());
+    ASSERT_EQ(copies.size(), 1u) << text;
+    EXPECT_EQ(readFile(copies[0]), text);
+    EXPECT_EQ(JsonSettingsStore(file).string("chime"), "glass");
+  }
+}
+
+TEST(JsonSettingsStore, UnreadableFileIsKeptAside) {
+  TempDir dir;
+  const auto file = dir / "settings.json";
+  std::filesystem::create_directory(file);  // a folder cannot be read as a file, even by root
+  JsonSettingsStore s(file);
+  EXPECT_EQ(s.value("x"), std::nullopt);
+  s.set("x", 1);
+  EXPECT_EQ(damagedCopies(dir.path()).size(), 1u);
+  EXPECT_EQ(JsonSettingsStore(file).integer("x"), 1);
+}
+
+TEST(JsonSettingsStore, UnwritableLocationIsSilent) {
+  TempDir dir;
+  writeFile(dir / "plain", "x");
+  JsonSettingsStore s(dir / "plain" / "settings.json");  // parent is a file
+  s.set("x", 1);
+  EXPECT_EQ(s.integer("x"), 1);  // still answers from memory
+  s.set("bad", std::string("\xff"));  // invalid UTF-8 must not throw either
+}
+
+TEST(JsonSettingsStore, SettingsFileLivesInTheEditionFolderUnderXdgConfig) {
+  const auto file = settingsFile();
+  EXPECT_EQ(file.filename(), "settings.json");
+  EXPECT_EQ(file.parent_path().parent_path(), std::filesystem::path(std::getenv("XDG_CONFIG_HOME")));
+  EXPECT_EQ(supportDirectory().parent_path(), std::filesystem::path(std::getenv("XDG_DATA_HOME")));
+}
+
+TEST(AppInfoFile, ReadsTheInstalledFileAndToleratesDamage) {
+  TempDir dir;
+  writeFile(dir / "info.json", R"({"CFBundleIdentifier": "a.b", "TaviEdition": "global"})");
+  AppInfo info = AppInfo::fromDirectory(dir.path());
+  EXPECT_EQ(info.bundleIdentifier(), "a.b");
+  EXPECT_EQ(info.directory(), dir.path());
+  writeFile(dir / "info.json", "{broken");
+  EXPECT_EQ(AppInfo::fromDirectory(dir.path()).bundleIdentifier(), std::nullopt);
+}
+
+}  // namespace
