@@ -1,0 +1,169 @@
+#include "app/URLCommand.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include <unicode/brkiter.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "app/Edition.h"
+#include "app/URLComponents.h"
+#include "timer/TimerEngine.h"
+
+namespace tavi {
+
+namespace {
+
+using Query = std::unordered_map<std::string, std::string>;
+
+bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string asciiLowercased(std::string text) {
+  std::ranges::transform(text, text.begin(), asciiLower);
+  return text;
+}
+
+// Items in order; the last value of a name wins and an item without "=" removes the name.
+// A name or value whose escapes do not decode to UTF-8 makes the whole query unreadable,
+// so such a link is ignored rather than run with part of its text.
+std::optional<Query> queryItems(std::string_view query) {
+  Query items;
+  while (!query.empty()) {
+    auto item = query.substr(0, query.find('&'));
+    query.remove_prefix(std::min(item.size() + 1, query.size()));
+    auto equals = item.find('=');
+    auto name = URLComponents::percentDecoded(item.substr(0, equals));
+    if (!name) return std::nullopt;
+    if (equals == std::string_view::npos) {
+      items.erase(*name);
+      continue;
+    }
+    auto value = URLComponents::percentDecoded(item.substr(equals + 1));
+    if (!value) return std::nullopt;
+    items.insert_or_assign(std::move(*name), std::move(*value));
+  }
+  return items;
+}
+
+// An optional single sign, then ASCII digits only; a value beyond 64 bits fails.
+std::optional<int64_t> strictInteger(std::string_view text) {
+  auto digits = text.starts_with('+') || text.starts_with('-') ? text.substr(1) : text;
+  if (digits.empty() || !std::ranges::all_of(digits, isAsciiDigit)) return std::nullopt;
+  // from_chars reads a '-' itself but refuses a '+'.
+  auto number = text.starts_with('+') ? digits : text;
+  int64_t value = 0;
+  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  if (error != std::errc{}) return std::nullopt;
+  return value;
+}
+
+std::optional<int64_t> integerItem(const Query& query, const std::string& name) {
+  auto it = query.find(name);
+  return it == query.end() ? std::nullopt : strictInteger(it->second);
+}
+
+icu::UnicodeString trimmedWhiteSpace(const icu::UnicodeString& text) {
+  int32_t begin = 0;
+  int32_t end = text.length();
+  while (begin < end && u_isUWhiteSpace(text.char32At(begin))) begin = text.moveIndex32(begin, 1);
+  while (end > begin && u_isUWhiteSpace(text.char32At(end - 1))) end = text.moveIndex32(end, -1);
+  return icu::UnicodeString(text, begin, end - begin);
+}
+
+// Counts user-perceived characters (a Hangul syllable or an emoji sequence is one),
+// stopping as soon as the limit is passed.
+bool fitsCharacters(const icu::UnicodeString& text, int limit) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> characters(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status)) return false;
+  characters->setText(text);
+  characters->first();
+  int count = 0;
+  while (characters->next() != icu::BreakIterator::DONE) {
+    if (++count > limit) return false;
+  }
+  return true;
+}
+
+std::optional<Command> start(const Query& query) {
+  auto minutes = integerItem(query, "min");
+  if (!minutes || *minutes < 1 || *minutes > TimerEngine::maxMinutes) return std::nullopt;
+  command::Start result{.minutes = static_cast<int>(*minutes)};
+  auto label = query.find("label");
+  if (label == query.end()) return result;
+  auto trimmed = trimmedWhiteSpace(icu::UnicodeString::fromUTF8(label->second));
+  if (trimmed.isEmpty()) return result;
+  // A label too long drops the whole start, not only the label.
+  if (!fitsCharacters(trimmed, URLCommand::maxLabel)) return std::nullopt;
+  result.label.emplace();
+  trimmed.toUTF8String(*result.label);
+  return result;
+}
+
+std::optional<Command> adjust(const Query& query) {
+  auto minutes = integerItem(query, "min");
+  if (!minutes || *minutes == 0 || *minutes < -TimerEngine::maxMinutes ||
+      *minutes > TimerEngine::maxMinutes) {
+    return std::nullopt;
+  }
+  return command::Adjust{.minutes = static_cast<int>(*minutes)};
+}
+
+std::optional<Command> special(const Query& query) {
+  auto text = query.find("v");
+  if (text == query.end() || text->second.empty() ||
+      !fitsCharacters(icu::UnicodeString::fromUTF8(text->second), URLCommand::maxSpecial)) {
+    return std::nullopt;
+  }
+  return command::Special{.text = text->second};
+}
+
+std::optional<Command> commandNamed(const std::string& name, const Query& query) {
+  if (name == "start") return start(query);
+  if (name == "adjust") return adjust(query);
+  if (name == "finish") return command::Finish{};
+  if (name == "test") return command::StartTest{.seconds = 60};
+  if (name == "special") return special(query);
+  return std::nullopt;
+}
+
+// The host, or without one the path less its leading and trailing slashes; lowercased.
+std::optional<std::string> commandName(const URLComponents& parts) {
+  bool hasHost = parts.host && !parts.host->empty();
+  auto name = URLComponents::percentDecoded(hasHost ? *parts.host : parts.path);
+  if (!name) return std::nullopt;
+  auto first = name->find_first_not_of('/');
+  if (first == std::string::npos) return std::string{};
+  return asciiLowercased(name->substr(first, name->find_last_not_of('/') + 1 - first));
+}
+
+}  // namespace
+
+const std::string& URLCommand::scheme() {
+  static const std::string value = Edition::current().urlScheme();
+  return value;
+}
+
+std::optional<Command> URLCommand::parse(std::string_view url) {
+  auto parts = URLComponents::split(url);
+  // Compared without case on both sides: an information file may spell the scheme in capitals.
+  if (!parts || asciiLowercased(parts->scheme) != asciiLowercased(scheme())) return std::nullopt;
+  auto name = commandName(*parts);
+  auto query = queryItems(parts->query.value_or(""));
+  if (!name || !query) return std::nullopt;
+  return commandNamed(*name, *query);
+}
+
+URLCommand::Route URLCommand::route(std::string_view url) {
+  if (auto command = parse(url)) return Run{std::move(*command)};
+  return Ignore{};
+}
+
+}  // namespace tavi

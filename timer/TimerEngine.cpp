@@ -16,6 +16,8 @@ template <class... Fs>
 struct Overloaded : Fs... {
   using Fs::operator()...;
 };
+template <class... Fs>
+Overloaded(Fs...) -> Overloaded<Fs...>;
 }  // namespace
 
 TimerEngine::TimerEngine(std::shared_ptr<Clock> clock) : clock_(std::move(clock)) {}

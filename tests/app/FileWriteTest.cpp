@@ -5,18 +5,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 using namespace tavi;
+using tavi::test::readFile;
 
 namespace {
 
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(FileWrite, AppendCreatesThenAppends) {
   tavi::test::TempDir dir;

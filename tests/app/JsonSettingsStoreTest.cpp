@@ -8,19 +8,15 @@
 #include <sstream>
 
 #include "app/SupportPaths.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 using namespace tavi;
+using tavi::test::readFile;
 using tavi::test::TempDir;
 
 namespace {
 
-std::string readFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void writeFile(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;

@@ -25,6 +25,10 @@ Date utc(int year, int month, int day, int hour, int minute, double second = 0) 
   return static_cast<Date>(::timegm(&tm)) + second;
 }
 
+std::optional<std::string> optionalText(const char* text) {
+  return text ? std::optional<std::string>(text) : std::nullopt;
+}
+
 const Calendar seoul{"Asia/Seoul"};
 const Calendar newYork{"America/New_York"};
 const Calendar utcCalendar{"UTC"};
@@ -34,8 +38,7 @@ class ClockText : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"LC_ALL", "LC_TIME", "LANG", "TAVI_TEST_HOUR_CYCLE"}) {
-      const char* v = std::getenv(name);
-      saved_[name] = v ? std::optional<std::string>(v) : std::nullopt;
+      saved_[name] = optionalText(std::getenv(name));
       ::unsetenv(name);
     }
   }
@@ -98,7 +101,8 @@ TEST_F(ClockText, HourCycleOfTheLocale) {
 }
 
 TEST_F(ClockText, TestHourCycleOverridesTheLocaleOutsideAnInstalledEdition) {
-  const std::pair<const char*, bool> cases[] = {{"12", true}, {"24", false}, {"", false}, {"12h", false}};
+  const std::pair<const char*, bool> cases[] = {
+      {"12", true}, {"24", false}, {"", false}, {"12h", false}};
   for (auto [value, twelve] : cases) {
     ::setenv("TAVI_TEST_HOUR_CYCLE", value, 1);
     for (const char* locale : {"en_US", "en_GB"})
@@ -159,8 +163,8 @@ TEST_F(ClockText, DisplayFormFollowsTheEdition) {
       {nullptr, "ko_KR.UTF-8", utc(2026, 3, 4, 4, 5), "1:05 PM"},
   };
   for (const auto& c : cases) {
-    set("TAVI_TEST_HOUR_CYCLE", c.hourCycle ? std::optional<std::string>(c.hourCycle) : std::nullopt);
-    set("LC_ALL", c.lcAll ? std::optional<std::string>(c.lcAll) : std::nullopt);
+    set("TAVI_TEST_HOUR_CYCLE", optionalText(c.hourCycle));
+    set("LC_ALL", optionalText(c.lcAll));
     std::string expected = Edition::current().isGlobal() ? c.global : formatClock(c.date, seoul);
     EXPECT_EQ(formatClockDisplay(c.date, seoul), expected) << (c.hourCycle ? c.hourCycle : c.lcAll);
   }

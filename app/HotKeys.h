@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/HotKeyService.h"
+#include "timer/Command.h"
+
+namespace tavi {
+
+// The eight Control+Alt shortcuts: a press becomes a timer command or a request to open
+// the control window. Combinations another program holds are listed in `failed()`.
+class HotKeys {
+ public:
+  struct Binding {
+    std::string name;
+    int code;  // X keycode of the key's position on a US keyboard
+    bool shift;
+    std::optional<Command> command;  // absent: open the control window
+
+    bool operator==(const Binding&) const = default;
+  };
+
+  // A binding's identifier is its position here.
+  static const std::array<Binding, 8> bindings;
+
+  // Registers every binding at once; there is no retry later.
+  HotKeys(HotKeyService& service, std::function<void(const Command&)> onCommand);
+  ~HotKeys();
+  HotKeys(const HotKeys&) = delete;
+  HotKeys& operator=(const HotKeys&) = delete;
+
+  const std::vector<std::string>& failed() const { return failed_; }
+
+  std::function<void(const Command&)> onCommand;
+  std::function<void()> onOpenWindow;
+
+ private:
+  void handlePress(int id) const;
+
+  HotKeyService& service_;
+  std::vector<int> registered_;
+  std::vector<std::string> failed_;
+};
+
+}  // namespace tavi

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "timer/CueSink.h"
+
+namespace tavi {
+
+// Appends one compact JSON line per cue to lecture-log.jsonl; never reads it back.
+class LogSink final : public CueSink {
+ public:
+  // Creates `dir` if needed; failing to is noticed only as lines that cannot be written.
+  explicit LogSink(const std::filesystem::path& dir);
+
+  void receive(Snapshot snap, std::optional<Cue> cue) override;
+
+  const std::filesystem::path& url() const { return url_; }
+
+ private:
+  std::filesystem::path url_;
+};
+
+}  // namespace tavi

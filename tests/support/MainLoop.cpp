@@ -1,0 +1,22 @@
+#include "tests/support/MainLoop.h"
+
+#include <glib.h>
+
+namespace tavi::test {
+
+bool runMainLoopUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  bool expired = false;
+  // The timer also wakes the blocking iteration when nothing else happens.
+  guint timer = g_timeout_add(
+      static_cast<guint>(timeout.count()),
+      [](gpointer flag) {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &expired);
+  while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
+  if (!expired) g_source_remove(timer);
+  return done();
+}
+
+}  // namespace tavi::test
