@@ -1,28 +1,74 @@
+// The program's entry: answers --version, hands links to a running instance, or loads the
+// desktop part. Only GIO is linked here, so forwarding a link stays fast.
+#include <dlfcn.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "BuildConfig.h"
 #include "app/AppInfo.h"
+#include "app/DesktopEntry.h"
 #include "app/Edition.h"
+#include "app/LinkText.h"
+#include "outputs/Diag.h"
+#include "platform/SingleInstance.h"
 
 using namespace tavi;
+
+namespace {
+
+void printVersion() {
+  const AppInfo& info = AppInfo::main();
+  std::cout << Edition::current().appName() << ' '
+            << info.info("CFBundleShortVersionString").value_or(build::version) << " ("
+            << info.info("CFBundleVersion").value_or(build::buildNumber) << "), edition "
+            << Edition::current().rawValue() << '\n';
+}
+
+int runDesktop(const std::string& program, const std::vector<std::string>& links) {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  auto module = exe.parent_path().parent_path() / "lib" / build::krProgram / desktopModuleName;
+  void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    std::cerr << "Cannot load the desktop part: " << dlerror() << '\n';
+    return 1;
+  }
+  auto entry = reinterpret_cast<DesktopMain>(dlsym(handle, desktopEntryName));
+  if (!entry) {
+    std::cerr << "The desktop part has no entry point.\n";
+    return 1;
+  }
+  std::vector<const char*> raw;
+  for (const auto& link : links) raw.push_back(link.c_str());
+  return entry(program.c_str(), static_cast<int>(raw.size()), raw.data());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string program = argc > 0 ? argv[0] : "";
   program = program.substr(program.find_last_of('/') + 1);
   AppInfo::setMain(AppInfo::fromDirectory(AppInfo::installedDirectory(program)));
 
-  const Edition& edition = Edition::current();
-  const AppInfo& info = AppInfo::main();
+  std::vector<std::string> links;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
-      std::cout << edition.appName() << ' '
-                << info.info("CFBundleShortVersionString").value_or(build::version) << " ("
-                << info.info("CFBundleVersion").value_or(build::buildNumber) << "), edition "
-                << edition.rawValue() << '\n';
+      printVersion();
       return 0;
     }
+    // Escaped here already: the bus only carries valid UTF-8.
+    links.push_back(encodeLinkText(argv[i]));
   }
-  return 0;
+
+  SingleInstance instance(AppInfo::main().bundleIdentifier().value_or(build::krBundleId));
+  if (auto pid = instance.runningInstancePid()) {
+    Diag::log("이미 켜져 있음 pid " + std::to_string(*pid) + " → 그쪽을 열고 끔");
+    if (instance.forward(links)) return 0;
+  }
+  return runDesktop(program, links);
 }

@@ -13,7 +13,9 @@ void AwakeSink::receive(Snapshot snap, std::optional<Cue>) {
       id_ = *id;
       held_ = true;
     }
-  } else if (!snap.wantsAwake() && held_) {
+  } else if (snap.wantsAwake()) {
+    service_->keep(id_, Edition::current().awakeName());
+  } else if (held_) {
     service_->release(id_);
     held_ = false;
   }

@@ -18,11 +18,13 @@ class FakeAwakeService final : public AwakeService {
     return ++lastId;
   }
   void release(std::uint32_t id) override { released.push_back(id); }
+  void keep(std::uint32_t id, const std::string&) override { kept.push_back(id); }
 
   bool refuse = false;
   std::uint32_t lastId = 40;
   std::vector<std::string> reasons;
   std::vector<std::uint32_t> released;
+  std::vector<std::uint32_t> kept;
 };
 
 const Snapshot hidden{};
@@ -42,9 +44,11 @@ TEST(AwakeSink, HeldExactlyWhileShown) {
   EXPECT_EQ(service->reasons[0], Edition::current().isGlobal() ? "Velmora practice running"
                                                               : "DaveViduz practice running");
   EXPECT_TRUE(sink.held());
+  EXPECT_EQ(service->kept, (std::vector<std::uint32_t>{41, 41}));
 
   sink.receive(hidden, std::nullopt);
   sink.receive(hidden, std::nullopt);
+  EXPECT_EQ(service->kept.size(), 2u);
   EXPECT_EQ(service->released, std::vector<std::uint32_t>{41});
   EXPECT_FALSE(sink.held());
 }

@@ -1,0 +1,164 @@
+#include "app/AppDelegate.h"
+
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include "BuildConfig.h"
+#include "app/AppInfo.h"
+#include "app/Edition.h"
+#include "app/LinkText.h"
+#include "app/SupportPaths.h"
+#include "app/Timescale.h"
+#include "app/URLCommand.h"
+#include "outputs/AwakeSink.h"
+#include "outputs/Diag.h"
+#include "outputs/LogSink.h"
+#include "outputs/SystemChimePlayer.h"
+#include "platform/ActiveWindowWatcher.h"
+#include "platform/ClockChangeWatcher.h"
+#include "platform/LinuxAwakeService.h"
+#include "platform/SingleInstance.h"
+#include "platform/SleepWatcher.h"
+#include "platform/X11HotKeyService.h"
+
+namespace tavi {
+
+namespace {
+std::string applicationId() {
+  return AppInfo::main().bundleIdentifier().value_or(build::krBundleId);
+}
+}  // namespace
+
+AppDelegate::AppDelegate(std::vector<std::string> links)
+    : launchLinks_(std::move(links)), settings_(settingsFile()) {
+  gdk_set_allowed_backends("x11");  // global positioning, keep-above and key grabs need X11
+  app_ = GObjectPtr<GtkApplication>::adopt(
+      gtk_application_new(applicationId().c_str(), G_APPLICATION_HANDLES_OPEN));
+  connections_.push_back(connectSignal(app_.get(), "startup", [this](GApplication*) { launch(); }));
+  connections_.push_back(connectSignal(app_.get(), "activate", [](GApplication*) {}));
+  connections_.push_back(connectSignal(
+      app_.get(), "open", [this](GApplication*, GFile** files, int count, const char*) {
+        for (int i = 0; i < count; ++i) {
+          char* uri = g_file_get_uri(files[i]);
+          if (uri) handleURL(uri);
+          g_free(uri);
+        }
+      }));
+  inbox_.onRun = [this](const std::string& url) { runURL(url); };
+}
+
+AppDelegate::~AppDelegate() {
+  if (tickTimer_) g_source_remove(tickTimer_);
+}
+
+int AppDelegate::run() {
+  for (const auto& link : launchLinks_) inbox_.receive(link);
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(app_.get()), nullptr, &error)) {
+    g_printerr("Cannot start: %s\n", error ? error->message : "no session bus name");
+    g_clear_error(&error);
+    return 1;
+  }
+  if (g_application_get_is_remote(G_APPLICATION(app_.get())))
+    return forwardToRunningInstance() ? 0 : 1;
+  for (int signal : {SIGTERM, SIGINT})
+    g_unix_signal_add(signal, +[](gpointer app) -> gboolean {
+      g_application_quit(G_APPLICATION(app));
+      return G_SOURCE_REMOVE;
+    }, app_.get());
+  return g_application_run(G_APPLICATION(app_.get()), 0, nullptr);
+}
+
+// Another instance took the name between the launcher's check and ours.
+bool AppDelegate::forwardToRunningInstance() {
+  SingleInstance instance(applicationId());
+  if (auto pid = instance.runningInstancePid())
+    Diag::log("이미 켜져 있음 pid " + std::to_string(*pid) + " → 그쪽을 열고 끔");
+  return instance.forward(launchLinks_);
+}
+
+void AppDelegate::launch() {
+  Diag::log("시작 pid " + std::to_string(getpid()));
+  g_application_hold(G_APPLICATION(app_.get()));  // lives in the background, with or without windows
+  installMenu();
+
+  factor_ = clockFactor(g_getenv("TAVI_TIMESCALE"));
+  clock_ = makeClock(factor_);
+  engine_ = std::make_unique<TimerEngine>(clock_);
+
+  chimePlayer_ = std::make_shared<SystemChimePlayer>();
+  chime_ = std::make_shared<ChimeSink>(chimePlayer_, settings_);
+  engine_->setSinks({
+      std::make_shared<AwakeSink>(std::make_shared<LinuxAwakeService>(app_.get())),
+      std::make_shared<LogSink>(supportDirectory()),
+      chime_,
+  });
+
+  hotKeyService_ = std::make_unique<X11HotKeyService>();
+  hotKeys_ = std::make_unique<HotKeys>(*hotKeyService_,
+                                       [this](const Command& c) { engine_->handle(c); });
+  if (!hotKeys_->failed().empty()) {
+    std::string names;
+    for (const auto& name : hotKeys_->failed()) names += (names.empty() ? "" : ", ") + name;
+    Diag::log("등록 안 된 키: " + names);
+  }
+
+  tickTimer_ = g_timeout_add(static_cast<guint>(tickInterval(factor_) * 1000), +[](gpointer self) -> gboolean {
+    static_cast<AppDelegate*>(self)->engine_->tick();
+    return G_SOURCE_CONTINUE;
+  }, this);
+
+  observeSystem();
+  inbox_.launchFinished();
+}
+
+void AppDelegate::installMenu() {
+  static const GActionEntry actions[] = {
+      {"quit", [](GSimpleAction*, GVariant*, gpointer app) { g_application_quit(G_APPLICATION(app)); },
+       nullptr, nullptr, nullptr, {}},
+      {"close-window",
+       [](GSimpleAction*, GVariant*, gpointer app) {
+         if (GtkWindow* w = gtk_application_get_active_window(GTK_APPLICATION(app))) gtk_window_close(w);
+       },
+       nullptr, nullptr, nullptr, {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(app_.get()), actions, G_N_ELEMENTS(actions), app_.get());
+  const char* quit[] = {"<Control>q", nullptr};
+  const char* close[] = {"<Control>w", nullptr};
+  gtk_application_set_accels_for_action(app_.get(), "app.quit", quit);
+  gtk_application_set_accels_for_action(app_.get(), "app.close-window", close);
+}
+
+void AppDelegate::observeSystem() {
+  sleepWatcher_ = std::make_unique<SleepWatcher>();
+  sleepWatcher_->onWake = [this] {
+    Diag::log("잠에서 깨어남 → 타이머 다시 맞춤");
+    engine_->resync();
+  };
+  clockWatcher_ = std::make_unique<ClockChangeWatcher>();
+  clockWatcher_->onChange = [this] {
+    Diag::log("시스템 시계 바뀜 → 타이머 다시 맞춤");
+    engine_->resync();
+  };
+  activeWindow_ = std::make_unique<ActiveWindowWatcher>();
+}
+
+void AppDelegate::handleURL(const std::string& text) { inbox_.receive(encodeLinkText(text)); }
+
+void AppDelegate::runURL(const std::string& url) {
+  lastURLAt_ = wallClockNow();
+  auto route = URLCommand::route(url);
+  if (auto* run = std::get_if<URLCommand::Run>(&route)) engine_->handle(run->command);
+  // A slide link must leave the keyboard with the presentation program.
+  if (activeWindow_ && activeWindow_->ownWindowActive()) activeWindow_->activateLastOther();
+}
+
+}  // namespace tavi
+
+extern "C" __attribute__((visibility("default"))) int taviDesktopMain(const char* program, int linkCount,
+                                                                      const char* const* links) {
+  using namespace tavi;
+  AppInfo::setMain(AppInfo::fromDirectory(AppInfo::installedDirectory(program)));
+  AppDelegate delegate(std::vector<std::string>(links, links + linkCount));
+  return delegate.run();
+}

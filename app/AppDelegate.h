@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/HotKeys.h"
+#include "app/JsonSettingsStore.h"
+#include "app/URLInbox.h"
+#include "outputs/ChimeSink.h"
+#include "platform/GObjectPtr.h"
+#include "platform/Signal.h"
+#include "timer/TimerEngine.h"
+
+namespace tavi {
+
+class ActiveWindowWatcher;
+class ClockChangeWatcher;
+class SleepWatcher;
+class SystemChimePlayer;
+class X11HotKeyService;
+
+// The application's controller: one instance per session, builds every part at launch,
+// wires them to one another and feeds the engine from links, shortcuts and the clock.
+class AppDelegate {
+ public:
+  explicit AppDelegate(std::vector<std::string> links);
+  ~AppDelegate();
+  AppDelegate(const AppDelegate&) = delete;
+  AppDelegate& operator=(const AppDelegate&) = delete;
+
+  int run();
+
+ private:
+  void launch();
+  void installMenu();
+  void observeSystem();
+  void handleURL(const std::string& text);
+  void runURL(const std::string& url);
+  bool forwardToRunningInstance();
+
+  std::vector<std::string> launchLinks_;
+  GObjectPtr<GtkApplication> app_;
+  std::vector<SignalConnection> connections_;
+
+  JsonSettingsStore settings_;
+  std::shared_ptr<Clock> clock_;
+  double factor_ = 1;
+  std::unique_ptr<TimerEngine> engine_;
+  std::shared_ptr<SystemChimePlayer> chimePlayer_;
+  std::shared_ptr<ChimeSink> chime_;
+  std::unique_ptr<X11HotKeyService> hotKeyService_;
+  std::unique_ptr<HotKeys> hotKeys_;
+  guint tickTimer_ = 0;
+  std::unique_ptr<SleepWatcher> sleepWatcher_;
+  std::unique_ptr<ClockChangeWatcher> clockWatcher_;
+  std::unique_ptr<ActiveWindowWatcher> activeWindow_;
+  URLInbox inbox_;
+  std::optional<Date> lastURLAt_;
+};
+
+}  // namespace tavi

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gdk/gdk.h>
+
+#include <optional>
+
+#include "app/FocusReturn.h"
+
+namespace tavi {
+
+// Follows the window manager's active window (_NET_ACTIVE_WINDOW on the X11 root window) and
+// remembers the last one that belongs to another process: the presentation program to give the
+// focus back to. Under another display backend nothing is known and nothing is activated.
+class ActiveWindowWatcher final : public FocusReturn {
+ public:
+  ActiveWindowWatcher();
+  ~ActiveWindowWatcher() override;
+  ActiveWindowWatcher(const ActiveWindowWatcher&) = delete;
+  ActiveWindowWatcher& operator=(const ActiveWindowWatcher&) = delete;
+
+  // Read at the call, so a focus change whose notice is still queued already counts.
+  bool ownWindowActive() const override;
+  void activateLastOther() override;
+
+  // The X window id of the other process's window that was active last.
+  std::optional<unsigned long> lastOtherWindow() const { return lastOther_; }
+
+ private:
+  static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent* event, gpointer self);
+  void update();
+  std::optional<unsigned long> activeWindow() const;
+  bool isOurs(unsigned long window) const;
+  bool exists(unsigned long window) const;
+  // The first 32-bit item of a window's property; absent when it or the window is missing.
+  std::optional<unsigned long> property(unsigned long window, unsigned long name, unsigned long type) const;
+
+  GdkDisplay* display_ = nullptr;  // null unless the display is X11
+  GdkWindow* root_ = nullptr;
+  unsigned long activeAtom_ = 0;
+  unsigned long pidAtom_ = 0;
+  std::optional<unsigned long> lastOther_;
+};
+
+}  // namespace tavi

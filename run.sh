@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the application and starts it with the given arguments.
+# ./run.sh --demo runs it on a headless desktop instead and keeps what it produced in ./demo-<time>/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+
+demo=0
+[ "${1:-}" = --demo ] && demo=1
+if [ "$demo" = 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); try ./run.sh --demo for a headless run" >&2
+  exit 1
+fi
+
+"$root/scripts/install-deps.sh" run
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVI_WERROR=ON -DTAVI_TESTS=OFF
+cmake --build "$root/build" --target daveviduz
+
+if [ "$demo" = 0 ]; then
+  exec "$root/build/bin/daveviduz" "$@"
+fi
+
+out="$root/demo-$(date +%Y%m%d-%H%M%S)"
+mkdir -p "$out"
+status=0
+"$root/scripts/harness.sh" run "$root/build/bin/daveviduz" --version | tee "$out/daveviduz.log" || status=$?
+echo "Demo output: $out"
+exit "$status"

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with warnings as errors and runs every test, the
+# platform tests on the headless desktop of scripts/harness.sh. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install-deps.sh test
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVI_WERROR=ON -DTAVI_TESTS=ON
+cmake --build build
+scripts/harness.sh run ctest --test-dir build --output-on-failure --timeout 600 -j2
+if [ -e scripts/fuzz.sh ]; then
+  scripts/fuzz.sh
+fi

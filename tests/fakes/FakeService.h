@@ -1,0 +1,21 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <vector>
+
+namespace tavi::test {
+
+// One object of a fake D-Bus service: its path, the introspection XML of its one interface, and
+// the function answering its method calls.
+struct FakeObject {
+  const char* path;
+  const char* xml;
+  GDBusInterfaceMethodCallFunc onCall;
+};
+
+// Exports the objects on the bus, takes the names, prints "READY" once they are taken and serves
+// until killed. Returns 1 when the bus or a name cannot be had.
+int serveFake(GBusType busType, const std::vector<FakeObject>& objects, const std::vector<const char*>& names);
+
+}  // namespace tavi::test
