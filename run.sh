@@ -22,6 +22,6 @@ fi
 out="$root/demo-$(date +%Y%m%d-%H%M%S)"
 mkdir -p "$out"
 status=0
-"$root/scripts/harness.sh" run "$root/build/bin/daveviduz" --version | tee "$out/daveviduz.log" || status=$?
+"$root/scripts/harness.sh" run "$root/scripts/demo.sh" "$out" "$root/build" 2>&1 | tee "$out/demo.log" || status=$?
 echo "Demo output: $out"
 exit "$status"
