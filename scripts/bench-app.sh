@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Benchmarks the application on the headless desktop (see bench/app_bench.py).
+# BENCH_SECONDS sets the length of each CPU measurement (default 60).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh" test
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVI_WERROR=ON -DTAVI_TESTS=ON >/dev/null
+cmake --build "$root/build"
+TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench/app_bench.py"
