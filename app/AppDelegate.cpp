@@ -10,6 +10,12 @@
 #include "app/SupportPaths.h"
 #include "app/Timescale.h"
 #include "app/URLCommand.h"
+#include "capsule/CapsuleControls.h"
+#include "capsule/OverlayController.h"
+#include "capsule/OverlayPanel.h"
+#include "capsule/OverlayTimers.h"
+#include "capsule/SkinBridge.h"
+#include "capsule/TaviWebView.h"
 #include "outputs/AwakeSink.h"
 #include "outputs/Diag.h"
 #include "outputs/LogSink.h"
@@ -19,6 +25,7 @@
 #include "platform/LinuxAwakeService.h"
 #include "platform/SingleInstance.h"
 #include "platform/SleepWatcher.h"
+#include "platform/X11Displays.h"
 #include "platform/X11HotKeyService.h"
 
 namespace tavi {
@@ -85,13 +92,20 @@ void AppDelegate::launch() {
   factor_ = clockFactor(g_getenv("TAVI_TIMESCALE"));
   clock_ = makeClock(factor_);
   engine_ = std::make_unique<TimerEngine>(clock_);
+  makeCapsule();
 
   chimePlayer_ = std::make_shared<SystemChimePlayer>();
   chime_ = std::make_shared<ChimeSink>(chimePlayer_, settings_);
+  capsule_ = std::make_shared<CapsuleControls>(*engine_, nullptr);
+  capsule_->display = skin_;
+  overlay_->onAction = [this](std::string name) { capsule_->performNamed(name); };
+  overlay_->onVolume = [this](int volume) { capsule_->setVolume(volume); };
   engine_->setSinks({
+      skin_,
       std::make_shared<AwakeSink>(std::make_shared<LinuxAwakeService>(app_.get())),
       std::make_shared<LogSink>(supportDirectory()),
       chime_,
+      capsule_,
   });
 
   hotKeyService_ = std::make_unique<X11HotKeyService>();
@@ -110,6 +124,23 @@ void AppDelegate::launch() {
 
   observeSystem();
   inbox_.launchFinished();
+}
+
+// The skin page in its web view, and the floating panel that carries it.
+void AppDelegate::makeCapsule() {
+  const auto skinRoot = AppInfo::main().directory() / "Skin";
+  const auto page = skinRoot / "skins" / settings_.string("skin").value_or("v7") / "index.html";
+  skinView_ = std::make_unique<TaviWebView>(TaviWebView::Options{.ephemeral = true, .transparent = true, .lightweight = true});
+  skin_ = std::make_shared<SkinBridge>(*skinView_, settings_);
+  skinView_->onMessage = [this](const nlohmann::json& body) { skin_->handleMessage(body); };
+  skinView_->onTerminated = [this] { skin_->webProcessTerminated(); };
+  if (!skinView_->loadFile(page, skinRoot)) Diag::log("캡슐 화면 없음 " + page.string());
+
+  displays_ = std::make_unique<X11Displays>();
+  panel_ = std::make_unique<OverlayPanel>(skinView_->widget());
+  overlay_ = std::make_unique<OverlayController>(*skin_, *panel_, *displays_, settings_);
+  overlayTimers_ = std::make_unique<OverlayTimers>(*overlay_);
+  skinView_->customMenu = [this] { return std::optional(overlay_->capsuleMenu()); };
 }
 
 void AppDelegate::installMenu() {

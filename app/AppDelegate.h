@@ -18,7 +18,14 @@
 namespace tavi {
 
 class ActiveWindowWatcher;
+class CapsuleControls;
 class ClockChangeWatcher;
+class OverlayController;
+class OverlayPanel;
+class OverlayTimers;
+class SkinBridge;
+class TaviWebView;
+class X11Displays;
 class SleepWatcher;
 class SystemChimePlayer;
 class X11HotKeyService;
@@ -37,6 +44,7 @@ class AppDelegate {
  private:
   void launch();
   void installMenu();
+  void makeCapsule();
   void observeSystem();
   void handleURL(const std::string& text);
   void runURL(const std::string& url);
@@ -50,6 +58,13 @@ class AppDelegate {
   std::shared_ptr<Clock> clock_;
   double factor_ = 1;
   std::unique_ptr<TimerEngine> engine_;
+  std::unique_ptr<TaviWebView> skinView_;
+  std::shared_ptr<SkinBridge> skin_;
+  std::unique_ptr<X11Displays> displays_;
+  std::unique_ptr<OverlayPanel> panel_;
+  std::unique_ptr<OverlayController> overlay_;
+  std::unique_ptr<OverlayTimers> overlayTimers_;
+  std::shared_ptr<CapsuleControls> capsule_;
   std::shared_ptr<SystemChimePlayer> chimePlayer_;
   std::shared_ptr<ChimeSink> chime_;
   std::unique_ptr<X11HotKeyService> hotKeyService_;

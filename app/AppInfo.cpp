@@ -19,10 +19,11 @@ AppInfo::AppInfo(nlohmann::json values) {
 }
 
 AppInfo AppInfo::fromDirectory(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return {};
+  // The build tree has the resources but no information file.
   std::ifstream in(dir / "info.json");
-  if (!in) return {};
-  auto parsed = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-  AppInfo info(std::move(parsed));
+  AppInfo info(in ? nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false) : nlohmann::json());
   info.directory_ = dir;
   return info;
 }

@@ -17,7 +17,8 @@ class AppInfo {
   AppInfo() = default;
   explicit AppInfo(nlohmann::json values);
 
-  // Reads <dir>/info.json; a missing or unreadable file gives an empty AppInfo.
+  // Reads <dir>/info.json; a missing or unreadable file gives no values (the folder still
+  // holds the resources when it exists).
   static AppInfo fromDirectory(const std::filesystem::path& dir);
   // The installed folder of the edition that `programName` starts:
   // <folder of the executable>/../share/<bundle identifier>.
@@ -30,7 +31,7 @@ class AppInfo {
   // Text values only: a missing key or a value of another type is absent.
   std::optional<std::string> info(std::string_view key) const;
   std::optional<std::string> bundleIdentifier() const { return info("CFBundleIdentifier"); }
-  // Where the resources live; empty when there is no installed folder.
+  // Where the resources live; empty when the folder does not exist.
   const std::filesystem::path& directory() const { return directory_; }
 
  private:

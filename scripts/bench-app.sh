@@ -7,3 +7,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVI_WERROR=ON -DTAVI_TESTS=ON >/dev/null
 cmake --build "$root/build"
 TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench/app_bench.py"
+TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench/capsule_bench.py"

@@ -135,6 +135,10 @@ TEST(AppInfoFile, ReadsTheInstalledFileAndToleratesDamage) {
   EXPECT_EQ(info.directory(), dir.path());
   writeFile(dir / "info.json", "{broken");
   EXPECT_EQ(AppInfo::fromDirectory(dir.path()).bundleIdentifier(), std::nullopt);
+  // A resource folder without an information file (the build tree) still names its folder.
+  std::filesystem::remove(dir / "info.json");
+  EXPECT_EQ(AppInfo::fromDirectory(dir.path()).directory(), dir.path());
+  EXPECT_TRUE(AppInfo::fromDirectory(dir / "missing").directory().empty());
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 
 namespace tavi::test {
 
-OtherWindow::OtherWindow(const std::string& title)
-    : process_(std::in_place, std::vector<std::string>{TAVI_TEST_WINDOW, title}) {
+OtherWindow::OtherWindow(const std::string& title, const std::vector<std::string>& options)
+    : process_(std::in_place, [&] {
+        std::vector<std::string> argv{TAVI_TEST_WINDOW, title};
+        argv.insert(argv.end(), options.begin(), options.end());
+        return argv;
+      }()) {
   const std::string line = process_->readLine();
   xid_ = line.empty() ? 0 : std::stoul(line);
 }

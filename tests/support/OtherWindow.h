@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/ChildProcess.h"
 
@@ -11,7 +12,8 @@ namespace tavi::test {
 // presentation program. Closing it ends that process.
 class OtherWindow {
  public:
-  explicit OtherWindow(const std::string& title);
+  // `options` go to the helper after the title (see tests/helpers/TestWindow.cpp).
+  explicit OtherWindow(const std::string& title, const std::vector<std::string>& options = {});
 
   // Its X window id; 0 when the helper did not show it in time.
   unsigned long xid() const { return xid_; }

@@ -1,0 +1,211 @@
+#include "capsule/OverlayPanel.h"
+
+#include <gdk/gdkx.h>
+
+#include <cmath>
+
+#include "platform/X11Display.h"
+
+namespace tavi {
+namespace {
+
+// Whole pixels covering the rectangle.
+cairo_rectangle_int_t pixels(const Rect& r) {
+  const int x = static_cast<int>(std::floor(r.minX())), y = static_cast<int>(std::floor(r.minY()));
+  return {x, y, static_cast<int>(std::ceil(r.maxX())) - x, static_cast<int>(std::ceil(r.maxY())) - y};
+}
+
+GObjectPtr<GdkCursor> namedCursor(GtkWidget* widget, CursorKind kind) {
+  return GObjectPtr<GdkCursor>::adopt(gdk_cursor_new_from_name(gtk_widget_get_display(widget), rawValue(kind).c_str()));
+}
+
+}  // namespace
+
+OverlayPanel::OverlayPanel(GtkWidget* content)
+    // Unmanaged (override-redirect): no window manager moves it back on screen, stacks a focused
+    // full-screen window over it, swallows clicks outside its input shape or gives it the focus.
+    : window_(GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_POPUP))), content_(GObjectPtr<GtkWidget>::ref(content)) {
+  buildWindow();
+  keepOnTop();
+  grabCursor_ = namedCursor(window_.get(), CursorKind::grab);
+  pointerCursor_ = namedCursor(window_.get(), CursorKind::pointer);
+}
+
+OverlayPanel::~OverlayPanel() {
+  if (root_) gdk_window_remove_filter(root_, &OverlayPanel::filter, this);
+  menuActions_.clear();
+  if (menu_) gtk_widget_destroy(menu_.get());
+  connections_.clear();
+  gtk_widget_destroy(window_.get());
+}
+
+void OverlayPanel::buildWindow() {
+  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window_.get())))
+    gtk_widget_set_visual(window_.get(), rgba);
+  gtk_widget_set_app_paintable(window_.get(), TRUE);
+  // Transparent wherever the page draws nothing.
+  connections_.push_back(connectSignal(window_.get(), "draw", [](GtkWidget*, cairo_t* cr) -> gboolean {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_paint(cr);
+    return FALSE;
+  }));
+
+  GtkWidget* layers = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(layers), content_.get());
+  pointerView_ = gtk_event_box_new();
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(pointerView_), FALSE);
+  gtk_widget_set_halign(pointerView_, GTK_ALIGN_START);
+  gtk_widget_set_valign(pointerView_, GTK_ALIGN_START);
+  gtk_widget_add_events(pointerView_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+  gtk_overlay_add_overlay(GTK_OVERLAY(layers), pointerView_);
+  gtk_container_add(GTK_CONTAINER(window_.get()), layers);
+
+  connections_.push_back(connectSignal(pointerView_, "button-press-event", [this](GtkWidget*, GdkEventButton* e) -> gboolean {
+    return handleButton(e);
+  }));
+  connections_.push_back(connectSignal(pointerView_, "button-release-event", [this](GtkWidget*, GdkEventButton* e) -> gboolean {
+    return handleButton(e);
+  }));
+  connections_.push_back(connectSignal(pointerView_, "motion-notify-event", [this](GtkWidget*, GdkEventMotion* e) -> gboolean {
+    handleMotion(e);
+    return TRUE;
+  }));
+  gtk_widget_show_all(layers);
+  gtk_widget_realize(window_.get());
+  // GTK waits for the compositor to report each frame drawn; compositors do not always report
+  // it for unmanaged windows, which then stop redrawing and resizing.
+  if (GDK_IS_X11_WINDOW(gtk_widget_get_window(window_.get())))
+    gdk_x11_window_set_frame_sync_enabled(gtk_widget_get_window(window_.get()), FALSE);
+  applyInputShape();
+}
+
+void OverlayPanel::keepOnTop() {
+  GdkDisplay* display = defaultX11Display();
+  if (!display) return;
+  root_ = rootWindow(display);
+  // Added to what others select on the root window, not replacing it.
+  gdk_window_set_events(root_, GdkEventMask(gdk_window_get_events(root_) | GDK_SUBSTRUCTURE_MASK));
+  gdk_window_add_filter(root_, &OverlayPanel::filter, this);
+}
+
+GdkFilterReturn OverlayPanel::filter(GdkXEvent* xevent, GdkEvent*, gpointer self) {
+  const auto* event = static_cast<const XEvent*>(xevent);
+  auto* panel = static_cast<OverlayPanel*>(self);
+  const bool restacked = event->type == ConfigureNotify || event->type == MapNotify;
+  const Window window = event->type == ConfigureNotify ? event->xconfigure.window : event->xmap.window;
+  // Window managers stack other windows over unmanaged ones: xfwm4 the full-screen window it
+  // activates, mutter its input-only guard window, which would take the capsule's clicks. The
+  // capsule rises again after any window but ours (its own menu stays above it) moved or appeared.
+  if (restacked && panel->shown_ && !gdk_x11_window_lookup_for_display(gdk_window_get_display(panel->root_), window))
+    gdk_window_raise(gtk_widget_get_window(panel->window_.get()));
+  return GDK_FILTER_CONTINUE;
+}
+
+void OverlayPanel::setFrame(Rect frame) {
+  GtkWindow* window = GTK_WINDOW(window_.get());
+  gtk_window_resize(window, static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
+  gtk_window_move(window, static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)));
+  if (!shown_) {
+    gtk_widget_show(window_.get());
+    shown_ = true;
+  }
+}
+
+void OverlayPanel::setClickThrough(bool on) {
+  clickThrough_ = on;
+  // Whatever went over the panel meanwhile (mutter restacks an input-only guard window over
+  // unmanaged ones) would take the clicks meant for the capsule.
+  if (!on) gdk_window_raise(gtk_widget_get_window(window_.get()));
+  applyInputShape();
+}
+
+void OverlayPanel::setPointerZones(const DragLayout& layout) {
+  layout_ = layout;
+  gtk_widget_set_visible(pointerView_, layout.visible);
+  const cairo_rectangle_int_t area = pixels(layout.frame);
+  gtk_widget_set_margin_start(pointerView_, area.x);
+  gtk_widget_set_margin_top(pointerView_, area.y);
+  gtk_widget_set_size_request(pointerView_, area.width, area.height);
+  applyInputShape();
+  // The zones change under a still pointer when the capsule becomes hovered.
+  const Point screen = pointerLocation();
+  const Point origin = windowOrigin();
+  showCursor({screen.x - origin.x, screen.y - origin.y});
+}
+
+void OverlayPanel::applyInputShape() {
+  cairo_region_t* region = cairo_region_create();
+  if (!clickThrough_ && layout_.visible) {
+    const cairo_rectangle_int_t capsule = pixels(layout_.frame);
+    cairo_region_union_rectangle(region, &capsule);
+  }
+  gdk_window_input_shape_combine_region(gtk_widget_get_window(window_.get()), region, 0, 0);
+  cairo_region_destroy(region);
+  // Sent at once: a press that follows the pointer onto the capsule must find it solid.
+  gdk_display_flush(gtk_widget_get_display(window_.get()));
+}
+
+Point OverlayPanel::pointerLocation() const {
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window_.get()));
+  int x = 0;
+  int y = 0;
+  gdk_device_get_position(gdk_seat_get_pointer(seat), nullptr, &x, &y);
+  return {static_cast<double>(x), static_cast<double>(y)};
+}
+
+Point OverlayPanel::windowOrigin() const {
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(gtk_widget_get_window(window_.get()), &x, &y);
+  return {static_cast<double>(x), static_cast<double>(y)};
+}
+
+std::pair<Point, Point> OverlayPanel::locate(double xRoot, double yRoot) const {
+  const Point origin = windowOrigin();
+  return {{xRoot - origin.x, yRoot - origin.y}, {xRoot, yRoot}};
+}
+
+bool OverlayPanel::handleButton(const GdkEventButton* event) {
+  const auto [window, screen] = locate(event->x_root, event->y_root);
+  if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_SECONDARY) {
+    if (onMenuRequest) onMenuRequest();
+  } else if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) {
+    if (onPress) onPress(window, screen);
+  } else if (event->type == GDK_BUTTON_RELEASE && event->button == GDK_BUTTON_PRIMARY) {
+    if (onRelease) onRelease(window, screen);
+  }
+  return true;
+}
+
+void OverlayPanel::handleMotion(const GdkEventMotion* event) {
+  const auto [window, screen] = locate(event->x_root, event->y_root);
+  if (event->state & GDK_BUTTON1_MASK) {
+    if (onMotion) onMotion(window, screen);
+  } else {
+    showCursor(window);
+  }
+}
+
+void OverlayPanel::showCursor(Point window) {
+  const std::optional<CursorKind> kind = layout_.cursorAt({window.x - layout_.frame.x, window.y - layout_.frame.y});
+  if (kind == cursor_) return;
+  cursor_ = kind;
+  GdkCursor* cursor = !kind ? nullptr : *kind == CursorKind::grab ? grabCursor_.get() : pointerCursor_.get();
+  gdk_window_set_cursor(gtk_widget_get_window(pointerView_), cursor);
+}
+
+void OverlayPanel::popUpMenu(const std::vector<MenuEntry>& entries) {
+  menuActions_.clear();
+  if (menu_) gtk_widget_destroy(menu_.get());
+  menu_ = GObjectPtr<GtkWidget>::adopt(gtk_menu_new());
+  for (const MenuEntry& entry : entries) {
+    GtkWidget* item = gtk_menu_item_new_with_label(entry.title.c_str());
+    menuActions_.push_back(connectSignal(item, "activate", [run = entry.run](GtkMenuItem*) { run(); }));
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu_.get()), item);
+  }
+  gtk_widget_show_all(menu_.get());
+  gtk_menu_popup_at_pointer(GTK_MENU(menu_.get()), nullptr);
+}
+
+}  // namespace tavi

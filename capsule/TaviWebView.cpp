@@ -1,0 +1,211 @@
+#include "capsule/TaviWebView.h"
+
+#include <algorithm>
+#include <memory>
+#include <system_error>
+
+#include "capsule/MenuFilter.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr const char* noMenuSource =
+    "document.addEventListener('contextmenu',function(e){var t=e.target;if(!(t&&t.closest&&"
+    "t.closest('input,textarea,[contenteditable]')))e.preventDefault()},true)";
+
+// Scheme, host, port and path, without query or fragment: what makes two URIs the same page.
+struct PageAddress {
+  std::string scheme;
+  std::string host;
+  int port = -1;
+  std::string path;
+  bool operator==(const PageAddress&) const = default;
+};
+
+std::optional<PageAddress> pageAddress(const char* uri) {
+  if (!uri) return std::nullopt;
+  g_autoptr(GUri) parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  if (!parsed) return std::nullopt;
+  const char* host = g_uri_get_host(parsed);
+  return PageAddress{g_uri_get_scheme(parsed), host ? host : "", g_uri_get_port(parsed), g_uri_get_path(parsed)};
+}
+
+bool samePage(const char* a, const std::string& b) {
+  const auto left = pageAddress(a);
+  return left && left == pageAddress(b.c_str());
+}
+
+MenuItemKind kindOf(WebKitContextMenuItem* item) {
+  if (webkit_context_menu_item_is_separator(item)) return MenuItemKind::separator;
+  switch (webkit_context_menu_item_get_stock_action(item)) {
+    case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+    case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+    case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+    case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT:
+    case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW: return MenuItemKind::dropped;
+    default: return MenuItemKind::other;
+  }
+}
+
+void filterMenu(WebKitContextMenu* menu) {
+  std::vector<WebKitContextMenuItem*> items;
+  std::vector<MenuItemKind> kinds;
+  for (GList* node = webkit_context_menu_get_items(menu); node; node = node->next) {
+    auto* item = WEBKIT_CONTEXT_MENU_ITEM(node->data);
+    items.push_back(item);
+    kinds.push_back(kindOf(item));
+  }
+  const auto kept = MenuFilter::kept(kinds);
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (!std::binary_search(kept.begin(), kept.end(), i)) webkit_context_menu_remove(menu, items[i]);
+}
+
+void deliverText(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::function<void(std::string)>> done(static_cast<std::function<void(std::string)>*>(data));
+  g_autoptr(GError) error = nullptr;
+  auto value =
+      GObjectPtr<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
+  std::string text;
+  if (value && jsc_value_is_string(value.get())) {
+    g_autofree char* string = jsc_value_to_string(value.get());
+    if (string) text = string;
+  }
+  (*done)(std::move(text));
+}
+
+}  // namespace
+
+TaviWebView::TaviWebView(const Options& options)
+    : content_(GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())),
+      view_(GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
+                                                                          content_.get(), "is-ephemeral",
+                                                                          options.ephemeral, nullptr)))),
+      stayOnPage_(options.stayOnPage) {
+  // Connected before the handler is registered, so no early message is lost.
+  const std::string signal = "script-message-received::" + options.messageHandler;
+  connections_.push_back(connectSignal(content_.get(), signal.c_str(),
+                                       [this](WebKitUserContentManager*, WebKitJavascriptResult* result) {
+                                         dispatchMessage(result);
+                                       }));
+  webkit_user_content_manager_register_script_message_handler(content_.get(), options.messageHandler.c_str());
+
+  connections_.push_back(connectSignal(
+      view_.get(), "decide-policy",
+      [this](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) -> gboolean {
+        return decidePolicy(decision, type);
+      }));
+  connections_.push_back(
+      connectSignal(view_.get(), "web-process-terminated", [this](WebKitWebView*, WebKitWebProcessTerminationReason) {
+        if (onTerminated) onTerminated();
+      }));
+  connections_.push_back(connectSignal(
+      view_.get(), "context-menu",
+      [this](WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*) -> gboolean {
+        prepareMenu(menu);
+        return FALSE;
+      }));
+
+  if (options.lightweight) {
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_.get()),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_web_context_set_cache_model(webkit_web_view_get_context(view_.get()),
+                                       WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  }
+  if (options.transparent) {
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view_.get(), &clear);
+  }
+}
+
+bool TaviWebView::loadFile(const std::filesystem::path& page, const std::filesystem::path& readAccessRoot) {
+  std::error_code pageError, rootError;
+  const auto file = std::filesystem::weakly_canonical(page, pageError);
+  const auto root = std::filesystem::weakly_canonical(readAccessRoot, rootError);
+  if (pageError || rootError) return false;
+  const auto inside = file.lexically_relative(root);
+  if (inside.empty() || *inside.begin() == ".." || inside == ".") return false;
+
+  g_autofree char* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+  if (!uri) return false;
+  home_ = uri;
+  // A file page may load the files it names (scripts, styles, images); nothing wider is enabled.
+  webkit_web_view_load_uri(view_.get(), uri);
+  return true;
+}
+
+void TaviWebView::evaluate(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void TaviWebView::evaluateForText(const std::string& script, std::function<void(std::string)> done) {
+  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, nullptr, nullptr, nullptr, &deliverText,
+                                      new std::function<void(std::string)>(std::move(done)));
+}
+
+void TaviWebView::reload() { webkit_web_view_reload(view_.get()); }
+
+WebKitUserScript* TaviWebView::noMenuScript() {
+  static WebKitUserScript* const script =
+      webkit_user_script_new(noMenuSource, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  return script;
+}
+
+void TaviWebView::addUserScript(WebKitUserScript* script) {
+  webkit_user_content_manager_add_script(content_.get(), script);
+}
+
+bool TaviWebView::showsHome() const { return !home_.empty() && samePage(webkit_web_view_get_uri(view_.get()), home_); }
+
+void TaviWebView::dispatchMessage(WebKitJavascriptResult* result) {
+  // The signal does not say which page posted; whatever the view shows now is the sender.
+  if (!onMessage || !showsHome()) return;
+  g_autofree char* json = jsc_value_to_json(webkit_javascript_result_get_js_value(result), 0);
+  if (!json) return;
+  const auto body = nlohmann::json::parse(json, nullptr, false);
+  if (body.is_object()) onMessage(body);
+}
+
+gboolean TaviWebView::decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE || !stayOnPage_) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* target = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (!home_.empty() && samePage(target, home_)) {
+      webkit_policy_decision_use(decision);
+      return TRUE;
+    }
+  }
+  // Links, scripts and new windows never take the view away from its page.
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void TaviWebView::prepareMenu(WebKitContextMenu* menu) {
+  if (customMenu) {
+    if (const auto entries = customMenu()) {
+      replaceMenu(menu, *entries);
+      return;
+    }
+  }
+  filterMenu(menu);
+}
+
+void TaviWebView::replaceMenu(WebKitContextMenu* menu, const std::vector<MenuEntry>& entries) {
+  webkit_context_menu_remove_all(menu);
+  menuActions_.clear();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string name = "tavi-menu-" + std::to_string(i);
+    auto action = GObjectPtr<GSimpleAction>::adopt(g_simple_action_new(name.c_str(), nullptr));
+    menuActions_.push_back(connectSignal(action.get(), "activate",
+                                         [run = entries[i].run](GSimpleAction*, GVariant*) {
+                                           if (run) run();
+                                         }));
+    webkit_context_menu_append(
+        menu, webkit_context_menu_item_new_from_gaction(G_ACTION(action.get()), entries[i].title.c_str(), nullptr));
+  }
+}
+
+}  // namespace tavi

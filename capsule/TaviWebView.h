@@ -1,0 +1,84 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "capsule/MenuEntry.h"
+#include "capsule/ScriptHost.h"
+#include "platform/GObjectPtr.h"
+#include "platform/Signal.h"
+
+namespace tavi {
+
+// The web view of every page the application shows. It stays on the page it was given (other
+// navigations and new windows are refused), and script messages only count while that page is
+// shown. The browser's own context menu loses its navigation and inspection items, or is replaced
+// by the application's.
+class TaviWebView final : public ScriptHost {
+ public:
+  struct Options {
+    // The script message handler the page posts to (window.webkit.messageHandlers.NAME).
+    std::string messageHandler = "tavi";
+    // Nothing the page stores (cookies, storage, caches) outlives the process.
+    bool ephemeral = false;
+    // The page's transparent areas show what lies behind the view.
+    bool transparent = false;
+    // Every navigation but to the page itself (a reload) is refused, frames included: WebKitGTK
+    // does not say which frame navigates. A page that embeds frames from elsewhere turns it off.
+    bool stayOnPage = true;
+    // Drawn without the accelerated compositor: for a small page that mostly sits still, a GL
+    // context (software GL on most projector laptops) costs more memory than it saves.
+    bool lightweight = false;
+  };
+
+  explicit TaviWebView(const Options& options);
+  TaviWebView(const TaviWebView&) = delete;
+  TaviWebView& operator=(const TaviWebView&) = delete;
+
+  // Shows a page file, which must lie inside readAccessRoot (the folder its resources come from);
+  // false, loading nothing, when it does not.
+  bool loadFile(const std::filesystem::path& page, const std::filesystem::path& readAccessRoot);
+
+  void evaluate(const std::string& script) override;
+  void evaluateForText(const std::string& script, std::function<void(std::string)> done) override;
+  void reload() override;
+
+  // Suppresses the context menu everywhere except over text fields and editable content;
+  // made once per process, injected at document start into the top frame.
+  static WebKitUserScript* noMenuScript();
+  void addUserScript(WebKitUserScript* script);
+
+  GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
+
+  // A message object the page posted while it was the loaded page; other values are dropped.
+  std::function<void(const nlohmann::json&)> onMessage;
+  // The page's web process died (crash, memory limit); the owner decides whether to reload.
+  std::function<void()> onTerminated;
+  // When set and giving a menu, its entries replace the web engine's context menu.
+  std::function<std::optional<std::vector<MenuEntry>>()> customMenu;
+
+ private:
+  bool showsHome() const;
+  void dispatchMessage(WebKitJavascriptResult* result);
+  gboolean decidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+  void prepareMenu(WebKitContextMenu* menu);
+  void replaceMenu(WebKitContextMenu* menu, const std::vector<MenuEntry>& entries);
+
+  GObjectPtr<WebKitUserContentManager> content_;
+  GObjectPtr<WebKitWebView> view_;
+  bool stayOnPage_;
+  // The file URI of the loaded page; empty before loadFile.
+  std::string home_;
+  // Handlers of the custom menu's items, replaced each time a menu opens.
+  std::vector<SignalConnection> menuActions_;
+  std::vector<SignalConnection> connections_;
+};
+
+}  // namespace tavi

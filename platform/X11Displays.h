@@ -1,0 +1,47 @@
+#pragma once
+
+#include <gdk/gdk.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "capsule/DisplayList.h"
+
+namespace tavi {
+
+// The displays as XRandR's monitors: frames, work areas from the window manager, identity
+// from each monitor's EDID, and the full-screen test over the window manager's window list.
+// Monitor changes reach onChange once the burst of RandR events is over.
+class X11Displays final : public DisplayList {
+ public:
+  // Connector names of a laptop's own panel.
+  static std::vector<std::string> laptopConnectors() { return {"eDP", "LVDS", "DSI"}; }
+
+  // `builtInConnectors`: name prefixes of the outputs that count as built in (tests name the
+  // virtual server's output here).
+  explicit X11Displays(std::vector<std::string> builtInConnectors = laptopConnectors());
+  ~X11Displays() override;
+  X11Displays(const X11Displays&) = delete;
+  X11Displays& operator=(const X11Displays&) = delete;
+
+  std::vector<DisplayInfo> displays() const override;
+  bool isFullScreen(const DisplayInfo& display) const override;
+
+ private:
+  static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent* event, gpointer self);
+  void changed();
+  std::optional<DisplayInfo> describe(unsigned long output) const;
+  // The windows manager's usable area inside `frame`.
+  Rect workarea(const Rect& frame) const;
+  std::optional<Rect> windowBounds(unsigned long window) const;
+  bool countsForFullScreen(unsigned long window) const;
+
+  std::vector<std::string> builtInConnectors_;
+  GdkDisplay* display_ = nullptr;  // null unless the display is X11
+  GdkWindow* root_ = nullptr;
+  int randrEventBase_ = 0;
+  guint pendingChange_ = 0;
+};
+
+}  // namespace tavi

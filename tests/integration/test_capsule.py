@@ -1,0 +1,61 @@
+import os
+import signal
+import time
+
+from desktop import AppTestCase, wait_until
+from screen import differing, grab
+
+# The top-right corner of the 1280x800 harness display, where the capsule lives, and a
+# region far from it that must stay untouched.
+CORNER = (800, 0, 480, 200)
+ELSEWHERE = (0, 400, 480, 200)
+
+
+def web_processes(pid):
+    """WebKit web processes started by the application (children or grandchildren)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        name = stat[stat.index("(") + 1:stat.rindex(")")]
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        if name.startswith("WebKitWebProces") and ppid in (pid, *found):
+            found.append(int(entry))
+    return found
+
+
+class CapsuleTest(AppTestCase):
+    def shows_capsule(self, empty):
+        return differing(empty, grab(CORNER)) > 2000
+
+    def test_the_capsule_appears_top_right_follows_the_timer_and_survives_its_web_process(self):
+        empty_corner, empty_elsewhere = grab(CORNER), grab(ELSEWHERE)
+        self.app.start().ready()
+        self.assertTrue(wait_until(lambda: differing(empty_corner, grab(CORNER)) < 50, timeout=10),
+                        "the capsule stays after finish")
+
+        self.app.send("daveviduz://start?min=12&label=<b>x</b><img src=x>")
+        self.assertTrue(wait_until(lambda: self.shows_capsule(empty_corner), timeout=10),
+                        "no capsule in the top-right corner")
+        self.assertLess(differing(empty_elsewhere, grab(ELSEWHERE)), 50)
+        running = grab(CORNER)
+
+        self.app.send("daveviduz://adjust?min=-8")  # ten to five minutes left: the colour changes
+        self.assertTrue(wait_until(lambda: differing(running, grab(CORNER)) > 500, timeout=10))
+
+        for pid in web_processes(self.app.proc.pid):
+            os.kill(pid, signal.SIGKILL)
+        killed = time.monotonic()
+        self.assertTrue(wait_until(lambda: "캡슐 웹 프로세스 종료 → 다시 불러옴" in self.app.debug_log()))
+        self.assertTrue(wait_until(lambda: self.shows_capsule(empty_corner), timeout=10))
+        self.assertLess(time.monotonic() - killed, 3.0)  # screenshots take part of it
+
+        self.app.send("daveviduz://finish")
+        self.assertTrue(wait_until(lambda: differing(empty_corner, grab(CORNER)) < 50, timeout=10),
+                        "the capsule stays after finish")
+        self.assertTrue(self.app.alive())

@@ -1,0 +1,194 @@
+#include "music/SoupTitleFetcher.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BuildConfig.h"
+#include "tests/support/MainLoop.h"
+
+namespace tavi {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Query items, decoded, in the order they were sent.
+using Items = std::vector<std::pair<std::string, std::string>>;
+
+struct Reply {
+  guint status;
+  std::string contentType;
+  std::string body;
+};
+
+// An oEmbed endpoint on loopback that answers by the decoded "url" item; any other link gets
+// an HTML "not found" page. It keeps the query items of every request it saw.
+class OEmbedServer {
+ public:
+  OEmbedServer() : server_(GObjectPtr<SoupServer>::adopt(soup_server_new(nullptr, nullptr))) {
+    soup_server_add_handler(server_.get(), "/oembed", handle, this, nullptr);
+    g_autoptr(GError) error = nullptr;
+    EXPECT_TRUE(soup_server_listen_local(server_.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error))
+        << (error ? error->message : "");
+  }
+
+  std::string host() const {
+    GSList* uris = soup_server_get_uris(server_.get());
+    std::string result = uris ? "127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data))) : "";
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+    return result;
+  }
+
+  std::map<std::string, Reply> replies;
+  std::vector<Items> requests;
+
+ private:
+  static void handle(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer data) {
+    auto* self = static_cast<OEmbedServer*>(data);
+    auto& items = self->requests.emplace_back(queryItems(g_uri_get_query(soup_server_message_get_uri(message))));
+    auto link = std::ranges::find(items, std::string("url"), &std::pair<std::string, std::string>::first);
+    auto reply = link == items.end() ? self->replies.end() : self->replies.find(link->second);
+    const Reply& answer = reply != self->replies.end()
+                              ? reply->second
+                              : Reply{404, "text/html", "<!DOCTYPE html><html><body>404 Not Found</body></html>"};
+    soup_server_message_set_status(message, answer.status, nullptr);
+    soup_server_message_set_response(message, answer.contentType.c_str(), SOUP_MEMORY_COPY, answer.body.data(),
+                                     answer.body.size());
+  }
+
+  static Items queryItems(const char* query) {
+    Items items;
+    g_auto(GStrv) parts = g_strsplit(query ? query : "", "&", -1);
+    for (char** part = parts; *part; ++part) {
+      g_auto(GStrv) nameValue = g_strsplit(*part, "=", 2);
+      g_autofree char* name = g_uri_unescape_string(nameValue[0], nullptr);
+      g_autofree char* value = nameValue[1] ? g_uri_unescape_string(nameValue[1], nullptr) : nullptr;
+      items.emplace_back(name ? name : "", value ? value : "");
+    }
+    return items;
+  }
+
+  GObjectPtr<SoupServer> server_;
+};
+
+// A port on loopback that accepts connections and never answers.
+class SilentListener {
+ public:
+  SilentListener() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&address), length), 0);
+    EXPECT_EQ(::listen(socket_, 8), 0);
+    EXPECT_EQ(::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port_ = ntohs(address.sin_port);
+  }
+  ~SilentListener() { ::close(socket_); }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+
+  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  int socket_;
+  int port_ = 0;
+};
+
+// What one lookup handed to its `done`: how often, the last title, and on which thread.
+struct Answer {
+  int calls = 0;
+  std::optional<std::string> title;
+  std::thread::id thread;
+};
+
+TitleLookup::Done recordInto(Answer& answer) {
+  return [&answer](std::optional<std::string> title) {
+    ++answer.calls;
+    answer.title = std::move(title);
+    answer.thread = std::this_thread::get_id();
+  };
+}
+
+bool allAnswered(const std::vector<Answer>& answers) {
+  return std::ranges::all_of(answers, [](const Answer& a) { return a.calls > 0; });
+}
+
+TEST(SoupTitleFetcherTest, AnswersEveryLookupOnceOnTheMainThread) {
+  const std::string watchLink = "https://www.youtube.com/watch?v=Ab3_-xYz789";
+  const std::string listLink = "https://www.youtube.com/watch?v=Ab3_-xYz789&list=PLabcdefghij&index=2";
+  const std::string identifierLink = "https://" + std::string(build::youTubeHost) + "/watch?v=Zz9_-Zz9_-Z";
+  OEmbedServer server;
+  server.replies = {
+      {watchLink, {200, "application/json", R"({"title":"Clair de Lune","author_name":"x"})"}},
+      {listLink, {200, "application/json", R"({"title":" 한글 & more "})"}},
+      {"https://youtu.be/numbered", {200, "application/json", R"({"title":42})"}},
+      {identifierLink, {200, "application/json", R"({"title":"By identifier"})"}},
+      {"https://youtu.be/error-with-json", {500, "application/json", R"({"title":"Still read"})"}},
+  };
+  SoupTitleFetcher fetcher(server.host());
+
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {watchLink, "Clair de Lune"},
+      {listLink, " 한글 & more "},
+      {"https://youtu.be/numbered", std::nullopt},
+      {"https://youtu.be/unknown", std::nullopt},
+      {"https://youtu.be/error-with-json", "Still read"},
+  };
+  std::vector<Answer> answers(cases.size() + 1);
+  for (size_t i = 0; i < cases.size(); ++i) fetcher.fetchYouTubeTitle(cases[i].first, recordInto(answers[i]));
+  fetcher.fetchYouTubeVideoTitle("Zz9_-Zz9_-Z", recordInto(answers.back()));
+  EXPECT_EQ(std::ranges::count_if(answers, [](const Answer& a) { return a.calls > 0; }), 0)
+      << "an answer came inside the call";
+
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return allAnswered(answers); }, 5s));
+  test::runMainLoopUntil([] { return false; }, 100ms);  // room for a second, wrong call
+  for (size_t i = 0; i < answers.size(); ++i) {
+    SCOPED_TRACE(i < cases.size() ? cases[i].first : identifierLink);
+    EXPECT_EQ(answers[i].calls, 1);
+    EXPECT_EQ(answers[i].thread, std::this_thread::get_id());
+    EXPECT_EQ(answers[i].title, i < cases.size() ? cases[i].second : "By identifier");
+  }
+  // The link with "&" arrived whole, as the one "url" item before "format".
+  EXPECT_EQ(server.requests.size(), answers.size());
+  EXPECT_NE(std::ranges::find(server.requests, Items{{"url", listLink}, {"format", "json"}}), server.requests.end());
+}
+
+TEST(SoupTitleFetcherTest, ServerThatNeverAnswersTimesOutWithNone) {
+  SilentListener silent;
+  SoupTitleFetcher fetcher(silent.host(), 300ms);
+  Answer answer;
+  const auto start = std::chrono::steady_clock::now();
+  fetcher.fetchYouTubeTitle("https://youtu.be/Ab3_-xYz789", recordInto(answer));
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return answer.calls > 0; }, 5s));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, 300ms);
+  EXPECT_LT(waited, 3s);
+  test::runMainLoopUntil([] { return false; }, 100ms);
+  EXPECT_EQ(answer.calls, 1);
+  EXPECT_EQ(answer.title, std::nullopt);
+}
+
+TEST(SoupTitleFetcherTest, NoServerAndNoValidAddressGiveNone) {
+  std::string closedHost = SilentListener().host();  // the port is free again once it is closed
+  for (const std::string& host : {closedHost, std::string("[unclosed")}) {
+    SCOPED_TRACE(host);
+    SoupTitleFetcher fetcher(host);
+    Answer answer;
+    fetcher.fetchYouTubeTitle("https://youtu.be/Ab3_-xYz789", recordInto(answer));
+    EXPECT_EQ(answer.calls, 0);
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return answer.calls > 0; }, 5s));
+    EXPECT_EQ(answer.title, std::nullopt);
+  }
+}
+
+}  // namespace
+}  // namespace tavi

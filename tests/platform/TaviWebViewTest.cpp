@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "capsule/TaviWebView.h"
+#include "platform/GObjectPtr.h"
+#include "platform/Signal.h"
+#include "tests/support/DesktopTools.h"
+#include "tests/support/GtkTest.h"
+#include "tests/support/MainLoop.h"
+
+using namespace std::chrono_literals;
+
+namespace tavi {
+namespace {
+
+const std::filesystem::path root = TAVI_TEST_DATA "/tavi-webview";
+const std::filesystem::path page = root / "page.html";
+
+std::string fileURI(const std::filesystem::path& file) {
+  g_autofree char* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
+  return uri;
+}
+
+// The parent pid and the command name of a process, from /proc/PID/stat.
+std::pair<pid_t, std::string> parentAndName(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto open = stat.find('('), close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return {0, ""};
+  pid_t parent = 0;
+  char state = 0;
+  std::istringstream(stat.substr(close + 1)) >> state >> parent;
+  return {parent, stat.substr(open + 1, close - open - 1)};
+}
+
+// WebKit names no pid for its web processes: they are the descendants of this process with that
+// name (truncated by the kernel to 15 characters), children or, in a sandbox, grandchildren.
+std::vector<pid_t> webProcesses() {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::stoi(name);
+    if (parentAndName(pid).second != "WebKitWebProces") continue;
+    for (pid_t up = parentAndName(pid).first; up > 1; up = parentAndName(up).first) {
+      if (up == getpid()) {
+        found.push_back(pid);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+// A real window with a TaviWebView on the test page, as the skin uses it.
+class TaviWebViewTest : public test::GtkTest {
+ protected:
+  void SetUp() override {
+    GtkTest::SetUp();
+    if (HasFatalFailure()) return;
+    // GTK owns top-level windows; ours is an extra reference, and the window is destroyed by hand.
+    window_ = GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_default_size(GTK_WINDOW(window_.get()), 480, 320);
+    showView({.ephemeral = true, .transparent = true});
+  }
+
+  // Puts a new view in the window, in place of the one there.
+  void showView(const TaviWebView::Options& options) {
+    if (GtkWidget* old = gtk_bin_get_child(GTK_BIN(window_.get()))) gtk_container_remove(GTK_CONTAINER(window_.get()), old);
+    view_ = std::make_unique<TaviWebView>(options);
+    view_->onMessage = [this](const nlohmann::json& message) { messages_.push_back(message); };
+    view_->onTerminated = [this] { ++terminations_; };
+    gtk_container_add(GTK_CONTAINER(window_.get()), view_->widget());
+    gtk_widget_show_all(window_.get());
+  }
+
+  void TearDown() override {
+    if (window_) gtk_widget_destroy(window_.get());
+  }
+
+  WebKitWebView* webView() const { return WEBKIT_WEB_VIEW(view_->widget()); }
+  std::string shownURI() const {
+    const char* uri = webkit_web_view_get_uri(webView());
+    return uri ? uri : "";
+  }
+
+  // Waits for a message of this type (and page, when given) and gives it.
+  std::optional<nlohmann::json> waitForMessage(const std::string& type, std::chrono::milliseconds timeout = 30s) {
+    std::optional<nlohmann::json> found;
+    test::runMainLoopUntil(
+        [&] {
+          for (const auto& message : messages_)
+            if (message.value("type", "") == type) found = message;
+          return found.has_value();
+        },
+        timeout);
+    return found;
+  }
+
+  void loadPage() {
+    ASSERT_TRUE(view_->loadFile(page, root));
+    ASSERT_TRUE(waitForMessage("ready")) << "the page never posted its ready message";
+    messages_.clear();
+  }
+
+  // The text a script gave; "(no answer)" when none came in time.
+  std::string textOf(const std::string& script) {
+    auto answer = std::make_shared<std::optional<std::string>>();
+    view_->evaluateForText(script, [answer](std::string text) { *answer = std::move(text); });
+    test::runMainLoopUntil([&] { return answer->has_value(); }, 30s);
+    return answer->value_or("(no answer)");
+  }
+
+  // Runs the main loop for a while, so that anything on its way arrives.
+  static void settle(std::chrono::milliseconds time) {
+    test::runMainLoopUntil([] { return false; }, time);
+  }
+
+  std::unique_ptr<TaviWebView> view_;
+  GObjectPtr<GtkWidget> window_;
+  std::vector<nlohmann::json> messages_;
+  int terminations_ = 0;
+};
+
+TEST_F(TaviWebViewTest, PageMessagesArriveAndScriptsAnswerWithText) {
+  ASSERT_TRUE(view_->loadFile(page, root));
+  const auto ready = waitForMessage("ready");
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(*ready, (nlohmann::json{{"type", "ready"}, {"page", "skin"}, {"helper", "boolean"}}));
+
+  EXPECT_EQ(textOf("document.title"), "skin");
+  EXPECT_EQ(textOf("document.getElementById('text').textContent"), "가나다 text to select");
+  // Only text counts as an answer; numbers, nothing and errors give "".
+  EXPECT_EQ(textOf("6 * 7"), "");
+  EXPECT_EQ(textOf("undefined"), "");
+  EXPECT_EQ(textOf("throw new Error('boom')"), "");
+  EXPECT_EQ(textOf("undefinedFunction()"), "");
+
+  // Values other than objects never reach the owner.
+  messages_.clear();
+  view_->evaluate("post('plain'); post([1, 2]); post(3); post(null); post({type: 'echo', n: 5})");
+  ASSERT_TRUE(waitForMessage("echo"));
+  EXPECT_EQ(messages_, (std::vector<nlohmann::json>{{{"type", "echo"}, {"n", 5}}}));
+}
+
+TEST_F(TaviWebViewTest, PageOutsideTheReadAccessRootIsNotLoaded) {
+  EXPECT_FALSE(view_->loadFile(page, root / "elsewhere"));
+  EXPECT_FALSE(view_->loadFile(root, root));
+  EXPECT_FALSE(view_->loadFile(root / ".." / "webview-harness.html", root));
+  settle(300ms);
+  EXPECT_EQ(shownURI(), "");
+}
+
+TEST_F(TaviWebViewTest, PageCannotNavigateAwayOrOpenWindows) {
+  loadPage();
+  view_->evaluate("location.href = 'other.html'");
+  view_->evaluate("document.getElementById('away').click()");
+  view_->evaluate("document.getElementById('blank').click()");
+  view_->evaluate("window.open('other.html')");
+  view_->evaluate("location.href = 'https://example.invalid/'");
+  // Anything that left the page would have ended this timer with it.
+  view_->evaluate("setTimeout(() => post({type: 'still'}), 1500)");
+  ASSERT_TRUE(waitForMessage("still", 10s));
+
+  EXPECT_EQ(shownURI(), fileURI(page));
+  EXPECT_EQ(textOf("document.title"), "skin");
+  EXPECT_EQ(messages_, (std::vector<nlohmann::json>{{{"type", "still"}}}));
+
+  // Its own page again is fine: a reload.
+  view_->reload();
+  ASSERT_TRUE(waitForMessage("ready"));
+}
+
+TEST_F(TaviWebViewTest, KilledWebProcessIsReportedAndAReloadBringsThePageBack) {
+  loadPage();
+  const auto processes = webProcesses();
+  ASSERT_FALSE(processes.empty()) << "no WebKitWebProcess below pid " << getpid();
+  for (pid_t pid : processes) ::kill(pid, SIGKILL);
+
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return terminations_ > 0; }, 10s));
+  EXPECT_EQ(terminations_, 1);
+  view_->reload();
+  const auto ready = waitForMessage("ready");
+  ASSERT_TRUE(ready);
+  EXPECT_EQ(ready->value("page", ""), "skin");
+  EXPECT_EQ(textOf("document.title"), "skin");
+}
+
+TEST_F(TaviWebViewTest, MessagesFromAnotherDocumentAreIgnored) {
+  loadPage();
+  // Only a test gets the view onto another document: its own navigation rule is set aside here.
+  const guint decidePolicy = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+  std::vector<gulong> blocked;
+  const auto matchUnblocked = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_UNBLOCKED);
+  while (gulong id = g_signal_handler_find(webView(), matchUnblocked, decidePolicy, 0, nullptr, nullptr, nullptr)) {
+    g_signal_handler_block(webView(), id);
+    blocked.push_back(id);
+  }
+  ASSERT_FALSE(blocked.empty());
+  const std::string elsewhere = fileURI(root.parent_path() / "elsewhere.html");
+  webkit_web_view_load_html(webView(),
+                            "<script>addEventListener('load', () => window.webkit.messageHandlers.tavi"
+                            ".postMessage({type: 'ready', page: 'elsewhere'}))</script>",
+                            elsewhere.c_str());
+  ASSERT_TRUE(test::runMainLoopUntil(
+      [&] { return shownURI() == elsewhere && !webkit_web_view_is_loading(webView()); }, 30s)) << shownURI() << " " << webkit_web_view_is_loading(webView());
+  for (gulong id : blocked) g_signal_handler_unblock(webView(), id);
+
+  EXPECT_EQ(textOf("window.webkit.messageHandlers.tavi.postMessage({type: 'probe'}); 'posted'"), "posted");
+  settle(500ms);
+  EXPECT_EQ(messages_, std::vector<nlohmann::json>{});
+
+  // Back on its page, messages count again.
+  ASSERT_TRUE(view_->loadFile(page, root));
+  EXPECT_TRUE(waitForMessage("ready"));
+}
+
+TEST_F(TaviWebViewTest, NoMenuScriptKeepsTheMenuOnlyOverTextFields) {
+  view_->addUserScript(TaviWebView::noMenuScript());
+  loadPage();
+  const auto prevented = [&](const std::string& selector) {
+    return textOf("(() => { const e = new MouseEvent('contextmenu', {bubbles: true, cancelable: true});"
+                  " document.querySelector('" + selector + "').dispatchEvent(e); return String(e.defaultPrevented) })()");
+  };
+  EXPECT_EQ(prevented("#text"), "true");
+  EXPECT_EQ(prevented("body"), "true");
+  EXPECT_EQ(prevented("#field"), "false");
+}
+
+// The web engine's menu as our hook leaves it, given a menu of these stock items.
+std::vector<WebKitContextMenuAction> afterHook(WebKitWebView* view, const std::vector<WebKitContextMenuAction>& items) {
+  auto menu = GObjectPtr<WebKitContextMenu>::adopt(webkit_context_menu_new());
+  for (auto action : items)
+    webkit_context_menu_append(menu.get(), action == WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION
+                                               ? webkit_context_menu_item_new_separator()
+                                               : webkit_context_menu_item_new_from_stock_action(action));
+  gboolean handled = TRUE;
+  g_signal_emit_by_name(view, "context-menu", menu.get(), nullptr, nullptr, &handled);
+  EXPECT_FALSE(handled) << "the menu must still open";
+  std::vector<WebKitContextMenuAction> left;
+  for (GList* node = webkit_context_menu_get_items(menu.get()); node; node = node->next)
+    left.push_back(webkit_context_menu_item_get_stock_action(WEBKIT_CONTEXT_MENU_ITEM(node->data)));
+  return left;
+}
+
+TEST_F(TaviWebViewTest, EngineMenuLosesNavigationAndInspection) {
+  using Items = std::vector<WebKitContextMenuAction>;
+  const auto separator = WEBKIT_CONTEXT_MENU_ACTION_NO_ACTION;
+  EXPECT_EQ(afterHook(webView(), {WEBKIT_CONTEXT_MENU_ACTION_GO_BACK, WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD,
+                                  WEBKIT_CONTEXT_MENU_ACTION_RELOAD, separator, WEBKIT_CONTEXT_MENU_ACTION_COPY,
+                                  separator, separator, WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT}),
+            Items{WEBKIT_CONTEXT_MENU_ACTION_COPY});
+  EXPECT_EQ(afterHook(webView(), {separator}), Items{});
+  EXPECT_EQ(afterHook(webView(), {WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW, WEBKIT_CONTEXT_MENU_ACTION_STOP,
+                                  WEBKIT_CONTEXT_MENU_ACTION_CUT, separator, WEBKIT_CONTEXT_MENU_ACTION_PASTE}),
+            (Items{WEBKIT_CONTEXT_MENU_ACTION_STOP, WEBKIT_CONTEXT_MENU_ACTION_CUT, separator,
+                   WEBKIT_CONTEXT_MENU_ACTION_PASTE}));
+
+  // A custom menu that gives nothing leaves the engine's menu to the filter.
+  view_->customMenu = [] { return std::nullopt; };
+  EXPECT_EQ(afterHook(webView(), {WEBKIT_CONTEXT_MENU_ACTION_RELOAD, WEBKIT_CONTEXT_MENU_ACTION_COPY}),
+            Items{WEBKIT_CONTEXT_MENU_ACTION_COPY});
+}
+
+// The labels of the context menu the view has popped up; empty while none is shown.
+std::vector<std::string> shownMenu(GtkMenu** menu) {
+  std::vector<std::string> labels;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* node = windows; node; node = node->next) {
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(node->data));
+    if (!child || !GTK_IS_MENU(child) || !gtk_widget_get_mapped(child)) continue;
+    *menu = GTK_MENU(child);
+    g_autoptr(GList) items = gtk_container_get_children(GTK_CONTAINER(child));
+    for (GList* item = items; item; item = item->next)
+      if (GTK_IS_MENU_ITEM(item->data)) labels.emplace_back(gtk_menu_item_get_label(GTK_MENU_ITEM(item->data)));
+  }
+  g_list_free(windows);
+  return labels;
+}
+
+TEST_F(TaviWebViewTest, RightClickShowsExactlyTheCustomMenu) {
+  loadPage();
+  std::vector<std::string> chosen;
+  view_->customMenu = [&] {
+    return std::vector<MenuEntry>{{"Close", [&] { chosen.push_back("close"); }},
+                                  {"Minimize", [&] { chosen.push_back("minimize"); }}};
+  };
+  ASSERT_TRUE(test::waitUntil([&] { return gtk_widget_get_mapped(view_->widget()); }));
+  const auto window = gdk_x11_window_get_xid(gtk_widget_get_window(window_.get()));
+  ASSERT_TRUE(test::runTool({"xdotool", "mousemove", "--window", std::to_string(window), "200", "150", "click", "3"}));
+
+  GtkMenu* menu = nullptr;
+  std::vector<std::string> labels;
+  ASSERT_TRUE(test::waitUntil([&] { return !(labels = shownMenu(&menu)).empty(); }, 10s)) << "no menu opened";
+  EXPECT_EQ(labels, (std::vector<std::string>{"Close", "Minimize"}));
+
+  g_autoptr(GList) items = gtk_container_get_children(GTK_CONTAINER(menu));
+  gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(items, 1)));
+  gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+  EXPECT_TRUE(test::waitUntil([&] { return !chosen.empty(); }));
+  EXPECT_EQ(chosen, std::vector<std::string>{"minimize"});
+}
+
+TEST_F(TaviWebViewTest, ViewThatMayLeaveItsPageFollowsLinks) {
+  showView({.stayOnPage = false});
+  loadPage();
+  view_->evaluate("document.getElementById('away').click()");
+  EXPECT_TRUE(test::waitUntil([&] { return shownURI() == fileURI(root / "other.html"); }, 10s)) << shownURI();
+}
+
+TEST_F(TaviWebViewTest, MessagesComeThroughTheNamedHandlerOnly) {
+  showView({.messageHandler = "ui"});
+  ASSERT_TRUE(view_->loadFile(page, root));
+  ASSERT_TRUE(test::waitUntil([&] { return !webkit_web_view_is_loading(webView()); }, 30s));
+  view_->evaluate("try { post({type: 'tavi'}) } catch (e) {}"
+                  " window.webkit.messageHandlers.ui.postMessage({type: 'ui'})");
+  ASSERT_TRUE(waitForMessage("ui"));
+  settle(300ms);
+  EXPECT_EQ(messages_, (std::vector<nlohmann::json>{{{"type", "ui"}}}));
+}
+
+}  // namespace
+}  // namespace tavi
