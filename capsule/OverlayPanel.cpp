@@ -92,13 +92,12 @@ void OverlayPanel::keepOnTop() {
 GdkFilterReturn OverlayPanel::filter(GdkXEvent* xevent, GdkEvent*, gpointer self) {
   const auto* event = static_cast<const XEvent*>(xevent);
   auto* panel = static_cast<OverlayPanel*>(self);
-  const bool restacked = event->type == ConfigureNotify || event->type == MapNotify;
-  const Window window = event->type == ConfigureNotify ? event->xconfigure.window : event->xmap.window;
-  // Window managers stack other windows over unmanaged ones: xfwm4 the full-screen window it
-  // activates, mutter its input-only guard window, which would take the capsule's clicks. The
-  // capsule rises again after any window but ours (its own menu stays above it) moved or appeared.
-  if (restacked && panel->shown_ && !gdk_x11_window_lookup_for_display(gdk_window_get_display(panel->root_), window))
-    gdk_window_raise(gtk_widget_get_window(panel->window_.get()));
+  // Some window managers stack the window they activate above everything, unmanaged windows too
+  // (xfwm4 with a full-screen slide show), so the capsule rises again after every window manager
+  // restack. Unmanaged windows (menus, tooltips, the capsule's own menu) may stay above it.
+  const bool managedRestack = (event->type == ConfigureNotify && !event->xconfigure.override_redirect) ||
+                              (event->type == MapNotify && !event->xmap.override_redirect);
+  if (managedRestack && panel->shown_) gdk_window_raise(gtk_widget_get_window(panel->window_.get()));
   return GDK_FILTER_CONTINUE;
 }
 
@@ -114,9 +113,6 @@ void OverlayPanel::setFrame(Rect frame) {
 
 void OverlayPanel::setClickThrough(bool on) {
   clickThrough_ = on;
-  // Whatever went over the panel meanwhile (mutter restacks an input-only guard window over
-  // unmanaged ones) would take the clicks meant for the capsule.
-  if (!on) gdk_window_raise(gtk_widget_get_window(window_.get()));
   applyInputShape();
 }
 
@@ -142,8 +138,6 @@ void OverlayPanel::applyInputShape() {
   }
   gdk_window_input_shape_combine_region(gtk_widget_get_window(window_.get()), region, 0, 0);
   cairo_region_destroy(region);
-  // Sent at once: a press that follows the pointer onto the capsule must find it solid.
-  gdk_display_flush(gtk_widget_get_display(window_.get()));
 }
 
 Point OverlayPanel::pointerLocation() const {

@@ -34,6 +34,7 @@ class OverlayPanel final : public OverlayWindow {
   GtkWidget* window() const { return window_.get(); }
   // The cursor shown over the pointer view since the pointer last moved there.
   std::optional<CursorKind> cursor() const { return cursor_; }
+  bool clickThrough() const { return clickThrough_; }
 
  private:
   void buildWindow();

@@ -129,16 +129,18 @@ class OverlayPanelTest : public test::GtkTest {
            screenshot().at(capsuleCenter()) == kRed;
   }
 
-  // Moves the pointer there and waits until the capsule knows whether it is over it (by default,
-  // whether the point is on the capsule).
-  void pointAt(Point at, std::optional<bool> hovered = std::nullopt) {
+  // Moves the pointer there and waits until the panel takes clicks exactly when the point is on
+  // the capsule (or on its bar: `solid`). Hovering alone says little: it lasts a moment after
+  // the pointer left.
+  void pointAt(Point at, std::optional<bool> solid = std::nullopt) {
     xdotool({"mousemove", coordinate(at.x), coordinate(at.y)});
-    const bool over = hovered.value_or(capsule().contains(at));
-    ASSERT_TRUE(test::waitUntil([&] { return overlay_->hovered() == over; }, 3s)) << at.x << "," << at.y;
-    // The X server takes a moment to route a still pointer's presses by a changed input shape;
-    // a hand never presses within milliseconds of arriving, a script does.
-    test::waitUntil([] { return false; }, 100ms);
+    const bool over = solid.value_or(capsule().contains(at));
+    ASSERT_TRUE(test::waitUntil([&] { return panel_->clickThrough() != over && (!over || overlay_->hovered()); }, 3s))
+        << at.x << "," << at.y;
+    // The panel's input shape has reached the X server before the next press from another client.
+    gdk_display_sync(gdk_display_get_default());
   }
+
   void click(Point at) {
     pointAt(at);
     xdotool({"click", "1"});
@@ -207,6 +209,9 @@ TEST_F(OverlayPanelTest, TheInsetKeepsADockClearExceptUnderASlideShow) {
 
   slides.close();
   EXPECT_TRUE(test::waitUntil([&] { return std::abs(capsule().y - (40 + 14 * base)) < 1; }, 3s)) << capsule().y;
+  // Gone, and the work area whole again, before the next test places its capsule.
+  dock.close();
+  EXPECT_TRUE(test::waitUntil([&] { return std::abs(capsule().y - 14 * base) < 1; }, 3s)) << capsule().y;
 }
 
 TEST_F(OverlayPanelTest, AShortPressIsAClickTheSkinResolves) {
