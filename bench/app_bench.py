@@ -9,22 +9,16 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
 from desktop import App, Recorder, wait_until  # noqa: E402
+from proc import cpu_seconds  # noqa: E402
 from sound import first_sound, read_mono  # noqa: E402
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "60"))
-TICKS = os.sysconf("SC_CLK_TCK")
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / TICKS  # utime + stime
 
 
 def cpu_percent(pid, seconds):
-    start_cpu, start = cpu_seconds(pid), time.monotonic()
+    start_cpu, start = cpu_seconds([pid]), time.monotonic()
     time.sleep(seconds)
-    return 100 * (cpu_seconds(pid) - start_cpu) / (time.monotonic() - start)
+    return 100 * (cpu_seconds([pid]) - start_cpu) / (time.monotonic() - start)
 
 
 def link_latency(app, runs=20):

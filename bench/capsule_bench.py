@@ -11,53 +11,11 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
 from desktop import App, wait_until  # noqa: E402
+from proc import cpu_seconds, family, pss_mb  # noqa: E402
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "60"))
-TICKS = os.sysconf("SC_CLK_TCK")
 REGION = (800, 0, 480, 200)  # the capsule's corner of the 1280x800 harness display
 FPS = 50
-
-
-def family(pid):
-    """The process and every descendant (web and network processes)."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
-                children.setdefault(ppid, []).append(int(entry))
-            except OSError:
-                pass
-    found, todo = [], [pid]
-    while todo:
-        p = todo.pop()
-        found.append(p)
-        todo += children.get(p, [])
-    return found
-
-
-def cpu_seconds(pids):
-    total = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += (int(fields[11]) + int(fields[12])) / TICKS
-        except OSError:
-            pass
-    return total
-
-
-def pss_mb(pids):
-    total = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/smaps_rollup") as f:
-                total += sum(int(line.split()[1]) for line in f if line.startswith("Pss:"))
-        except OSError:
-            pass
-    return total / 1024
 
 
 def frames_changed_after(path, frame_bytes, first):
