@@ -16,7 +16,8 @@ cairo_rectangle_int_t pixels(const Rect& r) {
 }
 
 GObjectPtr<GdkCursor> namedCursor(GtkWidget* widget, CursorKind kind) {
-  return GObjectPtr<GdkCursor>::adopt(gdk_cursor_new_from_name(gtk_widget_get_display(widget), rawValue(kind).c_str()));
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  return GObjectPtr<GdkCursor>::adopt(gdk_cursor_new_from_name(display, rawValue(kind).c_str()));
 }
 
 }  // namespace
@@ -24,7 +25,8 @@ GObjectPtr<GdkCursor> namedCursor(GtkWidget* widget, CursorKind kind) {
 OverlayPanel::OverlayPanel(GtkWidget* content)
     // Unmanaged (override-redirect): no window manager moves it back on screen, stacks a focused
     // full-screen window over it, swallows clicks outside its input shape or gives it the focus.
-    : window_(GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_POPUP))), content_(GObjectPtr<GtkWidget>::ref(content)) {
+    : window_(GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_POPUP))),
+      content_(GObjectPtr<GtkWidget>::ref(content)) {
   buildWindow();
   keepOnTop();
   grabCursor_ = namedCursor(window_.get(), CursorKind::grab);
@@ -61,14 +63,11 @@ void OverlayPanel::buildWindow() {
   gtk_overlay_add_overlay(GTK_OVERLAY(layers), pointerView_);
   gtk_container_add(GTK_CONTAINER(window_.get()), layers);
 
-  connections_.push_back(connectSignal(pointerView_, "button-press-event", [this](GtkWidget*, GdkEventButton* e) -> gboolean {
-    return handleButton(e);
-  }));
-  connections_.push_back(connectSignal(pointerView_, "button-release-event", [this](GtkWidget*, GdkEventButton* e) -> gboolean {
-    return handleButton(e);
-  }));
-  connections_.push_back(connectSignal(pointerView_, "motion-notify-event", [this](GtkWidget*, GdkEventMotion* e) -> gboolean {
-    handleMotion(e);
+  auto button = [this](GtkWidget*, GdkEventButton* event) -> gboolean { return handleButton(event); };
+  connections_.push_back(connectSignal(pointerView_, "button-press-event", button));
+  connections_.push_back(connectSignal(pointerView_, "button-release-event", button));
+  connections_.push_back(connectSignal(pointerView_, "motion-notify-event", [this](GtkWidget*, GdkEventMotion* event) {
+    handleMotion(event);
     return TRUE;
   }));
   gtk_widget_show_all(layers);

@@ -13,10 +13,10 @@
 
 namespace tavi {
 
-// The capsule's floating window: borderless and transparent, above every window on every
-// workspace, off the task bar, never focused (an unmanaged popup window). It holds the skin's web view and, over the
-// capsule, an invisible pointer view that takes the presses; everywhere else clicks go through
-// to the windows below.
+// The capsule's floating window, an unmanaged popup: borderless and transparent, above every
+// window on every workspace, off the task bar, never focused. It holds the skin's web view and,
+// over the capsule, an invisible pointer view that takes the presses; everywhere else clicks go
+// through to the windows below.
 class OverlayPanel final : public OverlayWindow {
  public:
   // `content` is the skin's web view; the panel holds a reference to it.

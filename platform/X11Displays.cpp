@@ -84,6 +84,8 @@ X11Displays::X11Displays(std::vector<std::string> builtInConnectors)
   XRRSelectInput(xdisplay, GDK_WINDOW_XID(root_),
                  RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask |
                      RROutputPropertyNotifyMask);
+  // The root window's own configure events, added to what others select there.
+  gdk_window_set_events(root_, GdkEventMask(gdk_window_get_events(root_) | GDK_STRUCTURE_MASK));
   gdk_window_add_filter(root_, &X11Displays::filter, this);
 }
 

@@ -26,6 +26,21 @@ void reserveTop(GtkWidget* window, long height) {
                       reinterpret_cast<const guchar*>(strut), 12);
 }
 
+gboolean logClick(GtkWidget* widget, GdkEventButton* event, gpointer) {
+  const std::string clicked =
+      title + " clicked " + std::to_string(int(event->x_root)) + "," + std::to_string(int(event->y_root));
+  gtk_window_set_title(GTK_WINDOW(widget), clicked.c_str());
+  return TRUE;
+}
+
+void makeDock(GtkWidget* window, long height) {
+  gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DOCK);
+  gtk_window_set_default_size(GTK_WINDOW(window), gdk_window_get_width(gdk_get_default_root_window()), int(height));
+  gtk_window_move(GTK_WINDOW(window), 0, 0);
+  gtk_widget_realize(window);
+  reserveTop(window, height);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,21 +55,9 @@ int main(int argc, char** argv) {
       gtk_window_fullscreen(GTK_WINDOW(window));
     } else if (std::strcmp(argv[i], "--log-clicks") == 0) {
       gtk_widget_add_events(window, GDK_BUTTON_PRESS_MASK);
-      g_signal_connect(window, "button-press-event", G_CALLBACK(+[](GtkWidget* widget, GdkEventButton* event, gpointer) {
-                         const std::string clicked = title + " clicked " + std::to_string(int(event->x_root)) + "," +
-                                                     std::to_string(int(event->y_root));
-                         gtk_window_set_title(GTK_WINDOW(widget), clicked.c_str());
-                         return TRUE;
-                       }),
-                       nullptr);
+      g_signal_connect(window, "button-press-event", G_CALLBACK(logClick), nullptr);
     } else if (std::strncmp(argv[i], "--dock-top=", 11) == 0) {
-      const long height = std::atol(argv[i] + 11);
-      gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DOCK);
-      gtk_window_set_default_size(GTK_WINDOW(window), gdk_window_get_width(gdk_get_default_root_window()),
-                                  int(height));
-      gtk_window_move(GTK_WINDOW(window), 0, 0);
-      gtk_widget_realize(window);
-      reserveTop(window, height);
+      makeDock(window, std::atol(argv[i] + 11));
     }
   }
   g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget* widget, GdkEvent*, gpointer) -> gboolean {

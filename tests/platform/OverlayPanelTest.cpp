@@ -88,10 +88,9 @@ class OverlayPanelTest : public test::GtkTest {
     panel_ = std::make_unique<OverlayPanel>(view_->widget());
     overlay_ = std::make_unique<OverlayController>(*skin_, *panel_, *displays_, settings_);
     overlay_->onAction = [this](std::string action) { actions_.push_back(action); };
-    view_->customMenu = [this] { return std::optional(overlay_->capsuleMenu()); };
     timers_ = std::make_unique<OverlayTimers>(*overlay_);
     ASSERT_TRUE(view_->loadFile(TAVI_TEST_DATA "/capsule-test.html", TAVI_TEST_DATA));
-    ASSERT_TRUE(eventually([this] { return capsuleShows(); }, 30s)) << "the capsule never showed" << " frame " << panelFrame().x << "," << panelFrame().y << " " << panelFrame().width << " mapped " << gtk_widget_get_mapped(panel_->window()) << " pixel " << std::hex << screenshot().at(capsuleCenter()) << " screen " << (overlay_->screen() ? overlay_->screen()->key : "none") << " ready " << skin_->ready();
+    ASSERT_TRUE(eventually([this] { return capsuleShows(); }, 30s)) << "the capsule never showed";
   }
 
   void TearDown() override {

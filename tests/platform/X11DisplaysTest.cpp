@@ -49,8 +49,8 @@ TEST_F(X11DisplaysTest, TheEdidGivesAStableKeyAndTheModelName) {
   monitors_.setEdid(monitors_.edid("DEL", "Projector"));
   EXPECT_TRUE(test::waitUntil([&] { return changes > 0; })) << "no change notice for a new EDID";
   const DisplayInfo projector = displays.displays().at(0);
-  EXPECT_TRUE(std::regex_match(projector.key, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")))
-      << projector.key;
+  const std::regex uuid("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+  EXPECT_TRUE(std::regex_match(projector.key, uuid)) << projector.key;
   EXPECT_EQ(projector.name, "DEL Projector");
 
   // The same monitor again gives the same key; another monitor another.
