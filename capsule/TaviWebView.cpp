@@ -61,6 +61,11 @@ void filterMenu(WebKitContextMenu* menu) {
     if (!std::binary_search(kept.begin(), kept.end(), i)) webkit_context_menu_remove(menu, items[i]);
 }
 
+GObjectPtr<WebKitWebsitePolicies> policies(bool autoplay) {
+  return GObjectPtr<WebKitWebsitePolicies>::adopt(webkit_website_policies_new_with_policies(
+      "autoplay", autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND, nullptr));
+}
+
 void deliverText(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::function<void(std::string)>> done(static_cast<std::function<void(std::string)>*>(data));
   g_autoptr(GError) error = nullptr;
@@ -78,9 +83,9 @@ void deliverText(GObject* view, GAsyncResult* result, gpointer data) {
 
 TaviWebView::TaviWebView(const Options& options)
     : content_(GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())),
-      view_(GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager",
-                                                                          content_.get(), "is-ephemeral",
-                                                                          options.ephemeral, nullptr)))),
+      view_(GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
+          g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content_.get(), "is-ephemeral",
+                       options.ephemeral, "website-policies", policies(options.autoplay).get(), nullptr)))),
       stayOnPage_(options.stayOnPage) {
   // Connected before the handler is registered, so no early message is lost.
   const std::string signal = "script-message-received::" + options.messageHandler;
@@ -132,6 +137,11 @@ bool TaviWebView::loadFile(const std::filesystem::path& page, const std::filesys
   // A file page may load the files it names (scripts, styles, images); nothing wider is enabled.
   webkit_web_view_load_uri(view_.get(), uri);
   return true;
+}
+
+void TaviWebView::loadHTML(const std::string& html, const std::string& baseURI) {
+  home_ = baseURI;
+  webkit_web_view_load_html(view_.get(), html.c_str(), baseURI.c_str());
 }
 
 void TaviWebView::evaluate(const std::string& script) {

@@ -36,6 +36,8 @@ class TaviWebView final : public ScriptHost {
     // Drawn without the accelerated compositor: for a small page that mostly sits still, a GL
     // context (software GL on most projector laptops) costs more memory than it saves.
     bool lightweight = false;
+    // Media may start playing without a click on the page.
+    bool autoplay = false;
   };
 
   explicit TaviWebView(const Options& options);
@@ -45,6 +47,9 @@ class TaviWebView final : public ScriptHost {
   // Shows a page file, which must lie inside readAccessRoot (the folder its resources come from);
   // false, loading nothing, when it does not.
   bool loadFile(const std::filesystem::path& page, const std::filesystem::path& readAccessRoot);
+  // Shows a page given as text, as if it had come from `baseURI` (its origin for the scripts and
+  // frames it loads).
+  void loadHTML(const std::string& html, const std::string& baseURI);
 
   void evaluate(const std::string& script) override;
   void evaluateForText(const std::string& script, std::function<void(std::string)> done) override;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "music/MusicPlayer.h"
+
+namespace tavi {
+
+// A music back end that plays files on the teacher's disk.
+class LocalMusicSource : public MusicPlayer {
+ public:
+  // Whether a folder has been chosen.
+  virtual bool hasFolder() const = 0;
+  // The display title of a track token ("file:" and a file name); none for other keys and for
+  // names that are not in the track list.
+  virtual std::optional<std::string> title(const std::string& key) = 0;
+  // Facts for the control page: "count" and "skipped" (integers) and, with a folder, "folder"
+  // (its last path component).
+  virtual nlohmann::json controlInfo() const = 0;
+};
+
+}  // namespace tavi
