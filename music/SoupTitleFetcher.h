@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "BuildConfig.h"
+#include "app/WebAddress.h"
 #include "music/TitleLookup.h"
 #include "platform/GObjectPtr.h"
 
@@ -17,7 +17,7 @@ namespace tavi {
 class SoupTitleFetcher : public TitleLookup {
  public:
   // `host` is a name with an optional port; tests give a loopback server and a short timeout.
-  explicit SoupTitleFetcher(std::string host = build::youTubeOEmbedHost,
+  explicit SoupTitleFetcher(std::string host = WebAddress::oEmbedHost(),
                             std::chrono::milliseconds timeout = TitleLookup::timeout);
 
   void fetchYouTubeTitle(const std::string& url, Done done) override;
