@@ -52,6 +52,8 @@ class App:
             path = os.path.join(self.home, sub)
             os.makedirs(path)
             self.env[var] = path
+        # Outside web services are never reached: their hosts point at a closed loopback port.
+        self.env["TAVI_TEST_WEB_HOST"] = "127.0.0.1:9"
         self.env.update(env or {})
         folder = "app.velmora.timer" if self.env.get("TAVI_TEST_EDITION") == "global" else "DaveViduz"
         self.support = os.path.join(self.env["XDG_DATA_HOME"], folder)
