@@ -12,6 +12,8 @@ struct MainLoopScheduler::Pending {
   std::function<void()> task;
 };
 
+MainLoopScheduler::MainLoopScheduler() = default;
+
 MainLoopScheduler::~MainLoopScheduler() {
   for (auto& [id, pending] : pending_) g_source_remove(pending->source);
 }

@@ -13,7 +13,7 @@ namespace tavi {
 // with the scheduler.
 class MainLoopScheduler final : public Scheduler {
  public:
-  MainLoopScheduler() = default;
+  MainLoopScheduler();
   ~MainLoopScheduler() override;
   MainLoopScheduler(const MainLoopScheduler&) = delete;
   MainLoopScheduler& operator=(const MainLoopScheduler&) = delete;

@@ -1,0 +1,146 @@
+#include "music/YouTubeLoginWindow.h"
+
+#include <gdk/gdkx.h>
+#include <libsoup/soup.h>
+
+#include "app/Edition.h"
+#include "app/WebAddress.h"
+#include "music/YouTubeSignIn.h"
+#include "platform/WebDataStore.h"
+#include "timer/Clock.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr int width = 480;
+constexpr int height = 640;
+
+std::optional<Date> expiry(SoupCookie* cookie) {
+  GDateTime* expires = soup_cookie_get_expires(cookie);
+  if (!expires) return std::nullopt;
+  return static_cast<Date>(g_date_time_to_unix(expires)) + g_date_time_get_microsecond(expires) / 1e6;
+}
+
+// Takes over the list and its cookies.
+std::vector<WebCookie> cookieFacts(GList* cookies) {
+  std::vector<WebCookie> facts;
+  for (GList* node = cookies; node; node = node->next) {
+    auto* cookie = static_cast<SoupCookie*>(node->data);
+    facts.push_back({soup_cookie_get_domain(cookie), soup_cookie_get_name(cookie), expiry(cookie)});
+  }
+  g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+  return facts;
+}
+
+}  // namespace
+
+std::shared_ptr<YouTubeLoginWindow> YouTubeLoginWindow::create(Scheduler& scheduler) {
+  return create(scheduler, {WebAddress::accountsHost(), WebAddress::youTubeHost()});
+}
+
+std::shared_ptr<YouTubeLoginWindow> YouTubeLoginWindow::create(Scheduler& scheduler, Options options) {
+  return std::shared_ptr<YouTubeLoginWindow>(new YouTubeLoginWindow(scheduler, options));
+}
+
+YouTubeLoginWindow::YouTubeLoginWindow(Scheduler& scheduler, const Options& options)
+    : scheduler_(scheduler), loginURL_(YouTubeSignIn::loginURL(options.accountsHost, options.youTubeHost)) {}
+
+YouTubeLoginWindow::~YouTubeLoginWindow() {
+  connections_.clear();
+  if (window_) gtk_widget_destroy(window_.get());
+}
+
+void YouTubeLoginWindow::refresh() {
+  webkit_cookie_manager_get_all_cookies(WebDataStore::cookies(), nullptr, &YouTubeLoginWindow::cookiesArrived,
+                                        new std::weak_ptr<YouTubeLoginWindow>(weak_from_this()));
+}
+
+void YouTubeLoginWindow::cookiesArrived(GObject* manager, GAsyncResult* result, gpointer data) {
+  const std::unique_ptr<std::weak_ptr<YouTubeLoginWindow>> weak(static_cast<std::weak_ptr<YouTubeLoginWindow>*>(data));
+  // A failed query reads as no cookies: not signed in.
+  const auto cookies =
+      cookieFacts(webkit_cookie_manager_get_all_cookies_finish(WEBKIT_COOKIE_MANAGER(manager), result, nullptr));
+  if (const auto self = weak->lock()) self->apply(YouTubeSignIn::signedIn(cookies, wallClockNow()));
+}
+
+void YouTubeLoginWindow::apply(bool signedIn) {
+  const auto before = loggedIn_;
+  loggedIn_ = signedIn;
+  if (onChange) onChange(signedIn);
+  // Only a sign-in that just happened closes the window; one found on opening leaves it to the teacher.
+  if (signedIn && before != true && isOpen()) closeSoon();
+}
+
+void YouTubeLoginWindow::closeSoon() {
+  scheduler_.after(YouTubeSignIn::closeDelay, [weak = weak_from_this()] {
+    // As if the teacher clicked the close button, unless they just did.
+    if (const auto self = weak.lock(); self && self->isOpen()) self->closed();
+  });
+}
+
+void YouTubeLoginWindow::show() {
+  if (!window_) makeWindow();
+  centre();
+  gtk_widget_show_all(window_.get());
+  gtk_window_present_with_time(window(), presentTime());
+}
+
+// The application takes the focus whatever was used last: a window manager that prevents focus
+// stealing compares time stamps, and the server's current time is newer than any other program's.
+guint32 YouTubeLoginWindow::presentTime() const {
+  GdkWindow* shown = gtk_widget_get_window(window_.get());
+  return GDK_IS_X11_WINDOW(shown) ? gdk_x11_get_server_time(shown) : GDK_CURRENT_TIME;
+}
+
+// On the display the teacher is working on, every time: GTK would put a window shown again back
+// where it was hidden.
+void YouTubeLoginWindow::centre() {
+  GdkDisplay* display = gtk_widget_get_display(window_.get());
+  int x = 0, y = 0;
+  gdk_device_get_position(gdk_seat_get_pointer(gdk_display_get_default_seat(display)), nullptr, &x, &y);
+  GdkRectangle area;
+  gdk_monitor_get_workarea(gdk_display_get_monitor_at_point(display, x, y), &area);
+  GtkRequisition size;
+  gtk_widget_get_preferred_size(window_.get(), nullptr, &size);
+  gtk_window_move(window(), area.x + (area.width - size.width) / 2, area.y + (area.height - size.height) / 2);
+}
+
+bool YouTubeLoginWindow::isOpen() const { return window_ && gtk_widget_get_visible(window_.get()); }
+
+std::string YouTubeLoginWindow::statusText() const { return YouTubeSignIn::statusText(loggedIn_); }
+
+void YouTubeLoginWindow::makeWindow() {
+  WebKitCookieManager* cookies = WebDataStore::cookies();
+  // The sign-in goes through Google's pages and back to YouTube: the view must follow it.
+  view_ = std::make_unique<TaviWebView>(TaviWebView::Options{.ephemeral = false, .stayOnPage = false});
+  gtk_widget_set_size_request(view_->widget(), width, height);
+
+  // GTK owns top-level windows; ours is an extra reference, and the window is destroyed by hand.
+  window_ = GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  const std::string title =
+      loc("유튜브 로그인 · 끝나면 창이 저절로 닫혀요", "YouTube sign-in · this window closes by itself when you're done");
+  gtk_window_set_title(window(), title.c_str());
+  gtk_window_set_resizable(window(), FALSE);
+  gtk_container_add(GTK_CONTAINER(window_.get()), view_->widget());
+
+  connections_.push_back(connectSignal(window_.get(), "delete-event", [this](GtkWidget*, GdkEvent*) -> gboolean {
+    closed();
+    return TRUE;
+  }));
+  connections_.push_back(connectSignal(cookies, "changed", [weak = weak_from_this()](WebKitCookieManager*) {
+    if (const auto self = weak.lock()) self->refresh();
+  }));
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view_->widget()), loginURL_.c_str());
+}
+
+// Closing hides the window, which keeps its page for the next show().
+void YouTubeLoginWindow::closed() {
+  gtk_widget_hide(window_.get());
+  refresh();
+  scheduler_.after(0, [weak = weak_from_this()] {
+    if (const auto self = weak.lock(); self && self->onClosed) self->onClosed();
+  });
+}
+
+}  // namespace tavi
