@@ -16,6 +16,12 @@
 #include "capsule/OverlayTimers.h"
 #include "capsule/SkinBridge.h"
 #include "capsule/TaviWebView.h"
+#include "music/GstFileSource.h"
+#include "music/MusicSourceHub.h"
+#include "music/PlaylistController.h"
+#include "music/SoupTitleFetcher.h"
+#include "music/YouTubeLoginWindow.h"
+#include "music/YouTubePlayerFactory.h"
 #include "outputs/AwakeSink.h"
 #include "outputs/Diag.h"
 #include "outputs/LogSink.h"
@@ -23,6 +29,7 @@
 #include "platform/ActiveWindowWatcher.h"
 #include "platform/ClockChangeWatcher.h"
 #include "platform/LinuxAwakeService.h"
+#include "platform/MainLoopScheduler.h"
 #include "platform/SingleInstance.h"
 #include "platform/SleepWatcher.h"
 #include "platform/X11Displays.h"
@@ -51,11 +58,18 @@ AppDelegate::AppDelegate(std::vector<std::string> links)
           g_free(uri);
         }
       }));
+  // The folder resumes where it stopped.
+  connections_.push_back(connectSignal(app_.get(), "shutdown", [this](GApplication*) {
+    if (files_) files_->savePosition();
+  }));
   inbox_.onRun = [this](const std::string& url) { runURL(url); };
 }
 
 AppDelegate::~AppDelegate() {
-  if (tickTimer_) g_source_remove(tickTimer_);
+  // The sinks lean on parts that are destroyed before the engine.
+  if (engine_) engine_->setSinks({});
+  for (guint timer : {tickTimer_, musicTimer_})
+    if (timer) g_source_remove(timer);
 }
 
 int AppDelegate::run() {
@@ -93,20 +107,29 @@ void AppDelegate::launch() {
   clock_ = makeClock(factor_);
   engine_ = std::make_unique<TimerEngine>(clock_);
   makeCapsule();
+  makeMusic();
 
   chimePlayer_ = std::make_shared<SystemChimePlayer>();
   chime_ = std::make_shared<ChimeSink>(chimePlayer_, settings_);
-  capsule_ = std::make_shared<CapsuleControls>(*engine_, nullptr);
+  capsule_ = std::make_shared<CapsuleControls>(*engine_, playlist_);
   capsule_->display = skin_;
   overlay_->onAction = [this](std::string name) { capsule_->performNamed(name); };
   overlay_->onVolume = [this](int volume) { capsule_->setVolume(volume); };
+  playlist_->onVolume = [this](int volume) { skin_->setVolume(volume); };
+  skin_->setVolume(playlist_->baseVolume());
   engine_->setSinks({
       skin_,
       std::make_shared<AwakeSink>(std::make_shared<LinuxAwakeService>(app_.get())),
       std::make_shared<LogSink>(supportDirectory()),
+      playlist_,
       chime_,
       capsule_,
   });
+  ytLogin_->refresh();
+  musicTimer_ = g_timeout_add(250, +[](gpointer self) -> gboolean {
+    static_cast<AppDelegate*>(self)->playlist_->update();
+    return G_SOURCE_CONTINUE;
+  }, this);
 
   hotKeyService_ = std::make_unique<X11HotKeyService>();
   hotKeys_ = std::make_unique<HotKeys>(*hotKeyService_,
@@ -141,6 +164,23 @@ void AppDelegate::makeCapsule() {
   overlay_ = std::make_unique<OverlayController>(*skin_, *panel_, *displays_, settings_);
   overlayTimers_ = std::make_unique<OverlayTimers>(*overlay_);
   skinView_->customMenu = [this] { return std::optional(overlay_->capsuleMenu()); };
+}
+
+// The two music back ends behind the source switch, and the controller that plays them with the
+// practice.
+void AppDelegate::makeMusic() {
+  scheduler_ = std::make_shared<MainLoopScheduler>();
+  ytPlayer_ = makeYouTubePlayer(settings_, *scheduler_, *displays_);
+  files_ = makeFileSource(settings_, scheduler_);
+  musicHub_ = MusicSourceHub::create(ytPlayer_, files_, settings_);
+  playlist_ = PlaylistController::create(clock_, musicHub_, settings_);
+  playlist_->display = skin_;
+  musicHub_->onNotice = [this](const std::string& text) { skin_->song(text); };
+  titles_ = std::make_unique<SoupTitleFetcher>();
+  musicHub_->attach(playlist_, [this](const std::string& id, PlaylistController::TitleDone done) {
+    titles_->fetchYouTubeVideoTitle(id, std::move(done));
+  });
+  ytLogin_ = YouTubeLoginWindow::create(*scheduler_);
 }
 
 void AppDelegate::installMenu() {

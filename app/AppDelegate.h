@@ -20,6 +20,13 @@ namespace tavi {
 class ActiveWindowWatcher;
 class CapsuleControls;
 class ClockChangeWatcher;
+class FileSource;
+class MainLoopScheduler;
+class MusicSourceHub;
+class PlaylistController;
+class SoupTitleFetcher;
+class YouTubeLoginWindow;
+class YouTubePlayerWindow;
 class OverlayController;
 class OverlayPanel;
 class OverlayTimers;
@@ -45,6 +52,7 @@ class AppDelegate {
   void launch();
   void installMenu();
   void makeCapsule();
+  void makeMusic();
   void observeSystem();
   void handleURL(const std::string& text);
   void runURL(const std::string& url);
@@ -64,6 +72,14 @@ class AppDelegate {
   std::unique_ptr<OverlayPanel> panel_;
   std::unique_ptr<OverlayController> overlay_;
   std::unique_ptr<OverlayTimers> overlayTimers_;
+  std::shared_ptr<MainLoopScheduler> scheduler_;
+  std::shared_ptr<YouTubePlayerWindow> ytPlayer_;
+  std::shared_ptr<FileSource> files_;
+  std::shared_ptr<MusicSourceHub> musicHub_;
+  std::shared_ptr<PlaylistController> playlist_;
+  std::unique_ptr<SoupTitleFetcher> titles_;
+  std::shared_ptr<YouTubeLoginWindow> ytLogin_;
+  guint musicTimer_ = 0;
   std::shared_ptr<CapsuleControls> capsule_;
   std::shared_ptr<SystemChimePlayer> chimePlayer_;
   std::shared_ptr<ChimeSink> chime_;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "BuildConfig.h"
-#include "app/AppInfo.h"
 
 namespace tavi::WebAddress {
 
@@ -14,12 +13,11 @@ bool isUnreserved(char c) {
          c == '_' || c == '~';
 }
 
-// The test server, honoured only without a bundle id (never in an installed application) and only
-// on loopback.
+// The test server, honoured only on loopback: also an installed application under test must not
+// reach the real services.
 std::string hostOr(const char* builtIn) {
   const char* test = std::getenv("TAVI_TEST_WEB_HOST");
-  if (test && isLoopback(test) && !AppInfo::main().bundleIdentifier()) return test;
-  return builtIn;
+  return test && isLoopback(test) ? test : builtIn;
 }
 
 }  // namespace

@@ -5,9 +5,8 @@
 
 namespace tavi {
 
-// Addresses of the outside web services. Their hosts are build settings; a run from the build
-// tree may point all of them at one test server on loopback (TAVI_TEST_WEB_HOST), which alone is
-// spoken to without TLS.
+// Addresses of the outside web services. Their hosts are build settings; tests point all of them
+// at one server on loopback (TAVI_TEST_WEB_HOST), which alone is spoken to without TLS.
 namespace WebAddress {
 
 // "name" or "name:port".

@@ -9,16 +9,10 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
 from desktop import App, Recorder, wait_until  # noqa: E402
-from proc import cpu_seconds  # noqa: E402
+from proc import cpu_percent  # noqa: E402
 from sound import first_sound, read_mono  # noqa: E402
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "60"))
-
-
-def cpu_percent(pid, seconds):
-    start_cpu, start = cpu_seconds([pid]), time.monotonic()
-    time.sleep(seconds)
-    return 100 * (cpu_seconds([pid]) - start_cpu) / (time.monotonic() - start)
 
 
 def link_latency(app, runs=20):
@@ -65,10 +59,10 @@ def main():
     app = App().start()
     try:
         app.ready()
-        print(f"CPU idle over {SECONDS:.0f} s: {cpu_percent(app.proc.pid, SECONDS):.2f} % of one core")
+        print(f"CPU idle over {SECONDS:.0f} s: {cpu_percent([app.proc.pid], SECONDS):.2f} % of one core")
         app.send("daveviduz://start?min=120")
         print(f"CPU while a practice runs over {SECONDS:.0f} s: "
-              f"{cpu_percent(app.proc.pid, SECONDS):.2f} % of one core")
+              f"{cpu_percent([app.proc.pid], SECONDS):.2f} % of one core")
         app.send("daveviduz://finish")
         t = link_latency(app)
         print(f"link to lecture-log line (ms, {len(t)} runs): median {statistics.median(t):.1f}, "

@@ -11,7 +11,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
 from desktop import App, wait_until  # noqa: E402
-from proc import cpu_seconds, family, pss_mb  # noqa: E402
+from proc import cpu_percent, family, pss_mb  # noqa: E402
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "60"))
 REGION = (800, 0, 480, 200)  # the capsule's corner of the 1280x800 harness display
@@ -55,9 +55,7 @@ def main():
         app.send("daveviduz://start?min=120")
         time.sleep(3)
         pids = family(app.proc.pid)
-        start_cpu, start = cpu_seconds(pids), time.monotonic()
-        time.sleep(SECONDS)
-        cpu = 100 * (cpu_seconds(pids) - start_cpu) / (time.monotonic() - start)
+        cpu = cpu_percent(pids, SECONDS)
         print(f"CPU of the application and its {len(pids) - 1} helper processes while the capsule "
               f"counts, over {SECONDS:.0f} s: {cpu:.2f} % of one core")
         print(f"memory (PSS) of the application and its helper processes: {pss_mb(family(app.proc.pid)):.0f} MB")

@@ -1,6 +1,7 @@
 """CPU time and memory of a process and its descendants, read from /proc."""
 
 import os
+import time
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -35,6 +36,13 @@ def cpu_seconds(pids):
         except OSError:
             pass
     return total
+
+
+def cpu_percent(pids, seconds):
+    """Processor time of the processes over the next `seconds`, in % of one core."""
+    start_cpu, start = cpu_seconds(pids), time.monotonic()
+    time.sleep(seconds)
+    return 100 * (cpu_seconds(pids) - start_cpu) / (time.monotonic() - start)
 
 
 def pss_mb(pids):

@@ -7,14 +7,6 @@
 #include "platform/X11Display.h"
 
 namespace tavi {
-namespace {
-
-// A pager's request: window managers honour it without focus-stealing prevention, which would
-// otherwise refuse a background process raising another program.
-constexpr long kSourcePager = 2;
-
-}  // namespace
-
 ActiveWindowWatcher::ActiveWindowWatcher() : display_(defaultX11Display()) {
   if (!display_) return;
   root_ = rootWindow(display_);
@@ -42,17 +34,7 @@ void ActiveWindowWatcher::activateLastOther() {
     lastOther_.reset();
     return;
   }
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = *lastOther_;
-  event.xclient.message_type = activeAtom_;
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = kSourcePager;
-  // Reading the server's time waits for a PropertyNotify on the root, which this watch selects.
-  event.xclient.data.l[1] = gdk_x11_get_server_time(root_);
-  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display_);
-  XSendEvent(xdisplay, GDK_WINDOW_XID(root_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XFlush(xdisplay);
+  activateAsPager(display_, *lastOther_);
 }
 
 GdkFilterReturn ActiveWindowWatcher::filter(GdkXEvent* xevent, GdkEvent*, gpointer self) {

@@ -11,4 +11,9 @@ GdkDisplay* defaultX11Display();
 // The root window of the display's default screen.
 GdkWindow* rootWindow(GdkDisplay* display);
 
+// Asks the window manager, as a pager does, to bring a window to the front (out of the task bar
+// too) and activate it. Asked as a pager, window managers skip their focus-stealing prevention;
+// a window that accepts no focus comes up without the keyboard.
+void activateAsPager(GdkDisplay* display, unsigned long window);
+
 }  // namespace tavi

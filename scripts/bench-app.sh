@@ -8,3 +8,8 @@ cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVI_WER
 cmake --build "$root/build"
 TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench/app_bench.py"
 TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench/capsule_bench.py"
+TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench/music_bench.py"
+# The folder player: loading 1000 files and processor time while playing (a benchmark program).
+cmake -S "$root" -B "$root/build" -DTAVI_BENCH=ON >/dev/null
+cmake --build "$root/build" --target tavi_music_bench
+"$root/scripts/harness.sh" run "$root/build/bin/tavi_music_bench"
