@@ -1,4 +1,6 @@
+import json
 import os
+import signal
 import time
 
 from desktop import App, AppTestCase, Recorder, wait_until
@@ -60,6 +62,20 @@ class FolderMusicTest(AppTestCase):
         self.assertLess(curve[end_index - 2], peak * 0.6, curve[end_index - 16:end_index + 4])
         self.assertGreater(curve[end_index - 10], peak * 0.5, curve[end_index - 16:end_index + 4])
         self.assertLess(max(curve[end_index + 2:end_index + 6]), peak * 0.05, curve[end_index - 4:])
+
+
+    def test_quitting_while_the_music_plays_keeps_the_place_in_the_folder(self):
+        folder = music_folder(self.app)
+        self.app.start().ready()
+        self.app.send("daveviduz://start?min=30")
+        time.sleep(4)
+        self.app.proc.send_signal(signal.SIGTERM)
+        self.app.proc.wait(10)
+        with open(os.path.join(self.app.env["XDG_CONFIG_HOME"], "DaveViduz", "settings.json")) as f:
+            place = json.load(f)["music.files.pos"]
+        self.assertEqual(place["folder"], folder)
+        self.assertEqual(place["file"], "Practice Tone.wav")
+        self.assertGreater(place["seconds"], 2.0)
 
 
 class CloseFadeTest(AppTestCase):
