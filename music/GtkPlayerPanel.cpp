@@ -62,7 +62,7 @@ void GtkPlayerPanel::bringUp() {
     // A plain deiconify or raise is not enough: window managers keep a window shown without the
     // keyboard below the one that has it, and mutter brings a minimized window back only when it
     // is activated.
-    activateAsPager(gdk_window_get_display(gdkWindow), GDK_WINDOW_XID(gdkWindow));
+    activateAsPager(gdk_window_get_display(gdkWindow), GDK_WINDOW_XID(gdkWindow), gdk_x11_get_server_time(gdkWindow));
   else
     gtk_window_deiconify(window());
 }

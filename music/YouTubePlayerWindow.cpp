@@ -99,7 +99,6 @@ std::shared_ptr<YouTubePlayerWindow> YouTubePlayerWindow::create(std::unique_ptr
   std::shared_ptr<YouTubePlayerWindow> player(new YouTubePlayerWindow(
       std::move(page), std::move(panel), displays, scheduler, settings, std::move(options)));
   player->installCallbacks();
-  player->loadPage();
   return player;
 }
 
@@ -124,7 +123,10 @@ void YouTubePlayerWindow::installCallbacks() {
   };
 }
 
-void YouTubePlayerWindow::loadPage() { page_->loadHTML(html_, options_.baseURL); }
+void YouTubePlayerWindow::loadPage() {
+  pageLoaded_ = true;
+  page_->loadHTML(html_, options_.baseURL);
+}
 
 Scheduler::TaskID YouTubePlayerWindow::later(double seconds, std::function<void(YouTubePlayerWindow&)> task) {
   return scheduler_.after(seconds, [weak = weak_from_this(), task = std::move(task)] {
@@ -135,10 +137,14 @@ Scheduler::TaskID YouTubePlayerWindow::later(double seconds, std::function<void(
 void YouTubePlayerWindow::call(const std::string& script) {
   Diag::log("call " + prefix(script, loggedLength) + " ready=" + flag(pageReady_) +
             " visible=" + flag(panel_->isVisible()) + " mini=" + flag(panel_->isMinimized()));
-  if (pageReady_)
+  if (pageReady_) {
     page_->evaluate(script);
-  else
-    queued_.push_back(script);
+    return;
+  }
+  queued_.push_back(script);
+  // The page (a web process, YouTube's script) comes with the first call: without YouTube music
+  // it costs nothing and nothing is fetched.
+  if (!pageLoaded_) loadPage();
 }
 
 void YouTubePlayerWindow::load(const std::string& videoID, const std::optional<std::string>& list, double start,

@@ -52,8 +52,8 @@ class YouTubePlayerWindow final : public MusicPlayer, public std::enable_shared_
   // Inset of the panel from the screen's lower right corner.
   static constexpr double margin = 12;
 
-  // Loads the player page; the panel stays hidden until the first play() (or a corner placement
-  // is set). `displays`, `scheduler` and `settings` must outlive the player.
+  // The player page loads with the first call; the panel stays hidden until the first play() (or a
+  // corner placement is set). `displays`, `scheduler` and `settings` must outlive the player.
   static std::shared_ptr<YouTubePlayerWindow> create(std::unique_ptr<PlayerPage> page,
                                                      std::unique_ptr<PlayerPanel> panel, DisplayList& displays,
                                                      Scheduler& scheduler, SettingsStore& settings,
@@ -99,6 +99,7 @@ class YouTubePlayerWindow final : public MusicPlayer, public std::enable_shared_
   const std::string html_;
 
   Placement placement_;
+  bool pageLoaded_ = false;
   bool pageReady_ = false;
   std::vector<std::string> queued_;
   int lastState_ = -1;

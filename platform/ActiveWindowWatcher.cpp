@@ -34,7 +34,8 @@ void ActiveWindowWatcher::activateLastOther() {
     lastOther_.reset();
     return;
   }
-  activateAsPager(display_, *lastOther_);
+  // Reading the server's time waits for a PropertyNotify on the root, which this watch selects.
+  activateAsPager(display_, *lastOther_, gdk_x11_get_server_time(root_));
 }
 
 GdkFilterReturn ActiveWindowWatcher::filter(GdkXEvent* xevent, GdkEvent*, gpointer self) {

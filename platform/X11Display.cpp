@@ -13,7 +13,7 @@ GdkWindow* rootWindow(GdkDisplay* display) {
   return gdk_screen_get_root_window(gdk_display_get_default_screen(display));
 }
 
-void activateAsPager(GdkDisplay* display, unsigned long window) {
+void activateAsPager(GdkDisplay* display, unsigned long window, guint32 time) {
   constexpr long sourcePager = 2;
   GdkWindow* root = rootWindow(display);
   XEvent event{};
@@ -22,8 +22,7 @@ void activateAsPager(GdkDisplay* display, unsigned long window) {
   event.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(display, "_NET_ACTIVE_WINDOW");
   event.xclient.format = 32;
   event.xclient.data.l[0] = sourcePager;
-  // Reading the server's time waits for a PropertyNotify on the root window.
-  event.xclient.data.l[1] = gdk_x11_get_server_time(root);
+  event.xclient.data.l[1] = time;
   Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
   XSendEvent(xdisplay, GDK_WINDOW_XID(root), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XFlush(xdisplay);

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "BuildConfig.h"
 #include "app/Edition.h"
 #include "app/JsonSettingsStore.h"
+#include "app/WebAddress.h"
 #include "tests/capsule/DiagCapture.h"
 #include "tests/fakes/FakeScheduler.h"
 
@@ -127,7 +127,10 @@ class YouTubePlayerWindowTest : public testing::Test {
   int noLists_ = 0;
 };
 
-TEST_F(YouTubePlayerWindowTest, LoadsThePageAtOnceAndKeepsThePanelHidden) {
+TEST_F(YouTubePlayerWindowTest, LoadsThePageWithTheFirstCallAndKeepsThePanelHidden) {
+  EXPECT_TRUE(page_->loads.empty());
+  player_->setVolume(40);
+  player_->pause();
   ASSERT_EQ(page_->loads.size(), 1u);
   EXPECT_EQ(page_->loads[0].second, "http://127.0.0.1:9/");
   EXPECT_NE(page_->loads[0].first.find("var API = 'http://127.0.0.1:9/iframe_api', ORIGIN = 'http://127.0.0.1:9';"),
@@ -136,7 +139,7 @@ TEST_F(YouTubePlayerWindowTest, LoadsThePageAtOnceAndKeepsThePanelHidden) {
   EXPECT_TRUE(panel_->frames.empty());
 
   const auto defaults = YouTubePlayerWindow::Options::defaults();
-  EXPECT_EQ(defaults.apiScriptURL, "https://" + std::string(build::youTubeHost) + "/iframe_api");
+  EXPECT_EQ(defaults.apiScriptURL, WebAddress::url(WebAddress::youTubeHost(), "/iframe_api"));
   EXPECT_EQ(defaults.origin, Edition::current().youTubeOrigin());
   EXPECT_EQ(defaults.baseURL, Edition::current().youTubeOrigin());
 }
@@ -225,26 +228,26 @@ TEST_F(YouTubePlayerWindowTest, AFailedApiScriptReloadsThePageTenSecondsLater) {
 
 TEST_F(YouTubePlayerWindowTest, AReloadHappensOnlyWhileNotReadyAndAtMostOnceInEightSeconds) {
   player_->reloadIfNeeded();
-  EXPECT_EQ(page_->loads.size(), 2u);
+  EXPECT_EQ(page_->loads.size(), 1u);
   scheduler_.advance(7.9);
   player_->reloadIfNeeded();
-  EXPECT_EQ(page_->loads.size(), 2u);
+  EXPECT_EQ(page_->loads.size(), 1u);
   scheduler_.advance(0.1);
   player_->reloadIfNeeded();
-  EXPECT_EQ(page_->loads.size(), 3u);
+  EXPECT_EQ(page_->loads.size(), 2u);
 
   // "api" ends the guard at once; a ready page is never reloaded.
   apiLoaded();
   player_->reloadIfNeeded();
   scheduler_.advance(YouTubePlayerWindow::reloadGuard);
   player_->reloadIfNeeded();
-  EXPECT_EQ(page_->loads.size(), 3u);
+  EXPECT_EQ(page_->loads.size(), 2u);
 }
 
 TEST_F(YouTubePlayerWindowTest, AKilledPageIsReloadedWithOnlyTheLastLoad) {
   test::DiagCapture diag;
-  apiLoaded();
   player_->load("A", std::nullopt, 0, 0);
+  apiLoaded();
   player_->load("B", "L", 5, 1);
   page_->onTerminated();
   EXPECT_EQ(page_->loads.size(), 2u);
@@ -259,6 +262,7 @@ TEST_F(YouTubePlayerWindowTest, AKilledPageIsReloadedWithOnlyTheLastLoad) {
 }
 
 TEST_F(YouTubePlayerWindowTest, AKilledPageWithNothingLoadedOnlyReloads) {
+  player_->reloadIfNeeded();
   page_->onTerminated();
   apiLoaded();
   EXPECT_TRUE(page_->scripts.empty());
