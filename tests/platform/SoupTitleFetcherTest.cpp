@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BuildConfig.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/MainLoop.h"
 
 namespace tavi {
@@ -35,19 +36,9 @@ struct Reply {
 // an HTML "not found" page. It keeps the query items of every request it saw.
 class OEmbedServer {
  public:
-  OEmbedServer() : server_(GObjectPtr<SoupServer>::adopt(soup_server_new(nullptr, nullptr))) {
-    soup_server_add_handler(server_.get(), "/oembed", handle, this, nullptr);
-    g_autoptr(GError) error = nullptr;
-    EXPECT_TRUE(soup_server_listen_local(server_.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error))
-        << (error ? error->message : "");
-  }
+  OEmbedServer() { server_.handle("/oembed", handle, this); }
 
-  std::string host() const {
-    GSList* uris = soup_server_get_uris(server_.get());
-    std::string result = uris ? "127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data))) : "";
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    return result;
-  }
+  std::string host() const { return server_.host(); }
 
   std::map<std::string, Reply> replies;
   std::vector<Items> requests;
@@ -78,7 +69,7 @@ class OEmbedServer {
     return items;
   }
 
-  GObjectPtr<SoupServer> server_;
+  test::LoopbackServer server_;
 };
 
 // A port on loopback that accepts connections and never answers.

@@ -15,6 +15,7 @@
 #include "music/YouTubeSignIn.h"
 #include "platform/WebDataStore.h"
 #include "tests/fakes/FakeScheduler.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/MainLoop.h"
 #include "tests/support/OtherProgramTest.h"
@@ -35,19 +36,9 @@ std::string inEdition(std::string_view kr, std::string_view en) {
 // query items of every sign-in request.
 class SignInServer {
  public:
-  SignInServer() : server_(GObjectPtr<SoupServer>::adopt(soup_server_new(nullptr, nullptr))) {
-    soup_server_add_handler(server_.get(), nullptr, handle, this, nullptr);
-    g_autoptr(GError) error = nullptr;
-    EXPECT_TRUE(soup_server_listen_local(server_.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error))
-        << (error ? error->message : "");
-  }
+  SignInServer() { server_.handle(nullptr, handle, this); }
 
-  std::string host() const {
-    GSList* uris = soup_server_get_uris(server_.get());
-    std::string result = uris ? "127.0.0.1:" + std::to_string(g_uri_get_port(static_cast<GUri*>(uris->data))) : "";
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    return result;
-  }
+  std::string host() const { return server_.host(); }
 
   std::vector<std::vector<std::pair<std::string, std::string>>> signInRequests;
 
@@ -67,7 +58,7 @@ class SignInServer {
     soup_server_message_set_response(message, "text/html", SOUP_MEMORY_STATIC, page.data(), page.size());
   }
 
-  GObjectPtr<SoupServer> server_;
+  test::LoopbackServer server_;
 };
 
 GDateTime* fromNow(double seconds) {

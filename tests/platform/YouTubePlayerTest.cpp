@@ -22,6 +22,7 @@
 #include "outputs/TwoToneWAV.h"
 #include "platform/MainLoopScheduler.h"
 #include "tests/capsule/DiagCapture.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/OtherWindow.h"
@@ -38,22 +39,14 @@ namespace {
 // to play, on loopback. The first `failures` requests for the script fail.
 class FakeYouTube {
  public:
-  FakeYouTube() : server_(GObjectPtr<SoupServer>::adopt(soup_server_new(nullptr, nullptr))) {
-    soup_server_add_handler(server_.get(), "/iframe_api", serveScript, this, nullptr);
-    soup_server_add_handler(server_.get(), "/tone.wav", serveTone, this, nullptr);
-    g_autoptr(GError) error = nullptr;
-    EXPECT_TRUE(soup_server_listen_local(server_.get(), 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error))
-        << (error ? error->message : "");
+  FakeYouTube() {
+    server_.handle("/iframe_api", serveScript, this);
+    server_.handle("/tone.wav", serveTone, this);
     EXPECT_FALSE(script_.empty());
   }
 
   // "http://127.0.0.1:PORT", the page's origin.
-  std::string origin() const {
-    GSList* uris = soup_server_get_uris(server_.get());
-    const int port = uris ? g_uri_get_port(static_cast<GUri*>(uris->data)) : 0;
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-    return "http://127.0.0.1:" + std::to_string(port);
-  }
+  std::string origin() const { return "http://" + server_.host(); }
 
   // `query` goes after the script's address ("?media=/tone.wav").
   YouTubePlayerWindow::Options options(const std::string& query = "") const {
@@ -84,7 +77,7 @@ class FakeYouTube {
                                      tone.size());
   }
 
-  GObjectPtr<SoupServer> server_;
+  test::LoopbackServer server_;
   const std::string script_ = test::readFile(TAVI_TEST_DATA "/fake-iframe-api.js");
   const std::vector<std::uint8_t> tone_ = twoToneWAV();
 };
