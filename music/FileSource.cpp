@@ -17,7 +17,6 @@ namespace tavi {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr std::string_view tokenPrefix = "file:";
 
 std::string nameOf(const fs::path& file) { return file.filename().string(); }
 
@@ -312,8 +311,8 @@ void FileSource::savePosition() {
 }
 
 std::optional<std::string> FileSource::title(const std::string& key) {
-  if (!key.starts_with(tokenPrefix)) return std::nullopt;
-  const std::string name = key.substr(tokenPrefix.size());
+  if (!key.starts_with(trackPrefix)) return std::nullopt;
+  const std::string name = key.substr(trackPrefix.size());
   if (auto cached = titles_.find(name); cached != titles_.end()) return cached->second;
   const auto track =
       std::find_if(tracks_.begin(), tracks_.end(), [&name](const Track& t) { return nameOf(t.file) == name; });
@@ -341,7 +340,7 @@ std::vector<std::string> FileSource::trackNames() const {
 }
 
 std::string FileSource::token() const {
-  return std::string(tokenPrefix) + (indexInTracks() ? nameOf(tracks_[index_].file) : "");
+  return std::string(trackPrefix) + (indexInTracks() ? nameOf(tracks_[index_].file) : "");
 }
 
 bool FileSource::indexInTracks() const { return index_ >= 0 && index_ < static_cast<int>(tracks_.size()); }

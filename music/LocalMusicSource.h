@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -12,6 +13,9 @@ namespace tavi {
 // A music back end that plays files on the teacher's disk.
 class LocalMusicSource : public MusicPlayer {
  public:
+  // A track's token, as onVideo reports it: this prefix and the file name.
+  static constexpr std::string_view trackPrefix = "file:";
+
   // Whether a folder has been chosen.
   virtual bool hasFolder() const = 0;
   // The display title of a track token ("file:" and a file name); none for other keys and for

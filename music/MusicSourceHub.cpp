@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "music/FileSource.h"
+
 namespace tavi {
 
 namespace {
 
-constexpr std::string_view folderKey = "music.files.folder";
-constexpr std::string_view trackPrefix = "file:";
 constexpr double noPosition = std::numeric_limits<double>::quiet_NaN();
 
 // A decimal integer with an optional sign and nothing else around it.
@@ -191,7 +191,7 @@ void MusicSourceHub::attach(const std::shared_ptr<PlaylistController>& playlist,
   };
   playlist->titleFetcher = [weakHub, youTubeTitle = std::move(youTubeTitle)](const std::string& key,
                                                                               PlaylistController::TitleDone done) {
-    if (!key.starts_with(trackPrefix)) {
+    if (!key.starts_with(LocalMusicSource::trackPrefix)) {
       youTubeTitle(key, std::move(done));
       return;
     }
@@ -233,7 +233,7 @@ nlohmann::json MusicSourceHub::controlState(const MusicSourceHub* hub, const Set
     return state;
   }
   state["source"] = settings.string(sourceKey).value_or(std::string(rawValue(MusicSourceKind::youtube)));
-  if (const auto folder = settings.string(folderKey); folder && !folder->empty())
+  if (const auto folder = settings.string(FileSource::folderKey); folder && !folder->empty())
     state["folder"] = lastPathComponent(*folder);
   return state;
 }

@@ -24,7 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Query items, decoded, in the order they were sent.
-using Items = std::vector<std::pair<std::string, std::string>>;
+using Items = test::LoopbackServer::QueryItems;
 
 struct Reply {
   guint status;
@@ -46,7 +46,7 @@ class OEmbedServer {
  private:
   static void handle(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer data) {
     auto* self = static_cast<OEmbedServer*>(data);
-    auto& items = self->requests.emplace_back(queryItems(g_uri_get_query(soup_server_message_get_uri(message))));
+    auto& items = self->requests.emplace_back(test::LoopbackServer::queryItems(message));
     auto link = std::ranges::find(items, std::string("url"), &std::pair<std::string, std::string>::first);
     auto reply = link == items.end() ? self->replies.end() : self->replies.find(link->second);
     const Reply& answer = reply != self->replies.end()
@@ -55,18 +55,6 @@ class OEmbedServer {
     soup_server_message_set_status(message, answer.status, nullptr);
     soup_server_message_set_response(message, answer.contentType.c_str(), SOUP_MEMORY_COPY, answer.body.data(),
                                      answer.body.size());
-  }
-
-  static Items queryItems(const char* query) {
-    Items items;
-    g_auto(GStrv) parts = g_strsplit(query ? query : "", "&", -1);
-    for (char** part = parts; *part; ++part) {
-      g_auto(GStrv) nameValue = g_strsplit(*part, "=", 2);
-      g_autofree char* name = g_uri_unescape_string(nameValue[0], nullptr);
-      g_autofree char* value = nameValue[1] ? g_uri_unescape_string(nameValue[1], nullptr) : nullptr;
-      items.emplace_back(name ? name : "", value ? value : "");
-    }
-    return items;
   }
 
   test::LoopbackServer server_;

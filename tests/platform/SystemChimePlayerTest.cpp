@@ -6,21 +6,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
-#include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/GObjectPtr.h"
 #include "tests/support/MainLoop.h"
-#include "tests/support/ReadFile.h"
+#include "tests/support/SinkRecording.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ToneLevel.h"
 
 namespace tavi {
 namespace {
@@ -31,81 +27,24 @@ constexpr double rate = 48000;
 constexpr double lowTone = 1318.5;
 constexpr double highTone = 1975.5;
 // The null sink plays exact zeros when idle; anything louder than this is sound (about -66 dBFS).
-constexpr int silence = 16;
+constexpr float silence = 16 / 32768.0f;
 
 std::size_t at(double seconds) { return static_cast<std::size_t>(seconds * rate); }
 
-// What the harness's null sink played, recorded from its monitor as raw mono 16-bit samples.
-class SinkRecording {
- public:
-  SinkRecording() {
-    g_autoptr(GError) error = nullptr;
-    process_ = GObjectPtr<GSubprocess>::adopt(
-        g_subprocess_new(G_SUBPROCESS_FLAGS_NONE, &error, "parec", "-d", "testsink.monitor", "--raw",
-                         "--format=s16le", "--rate=48000", "--channels=1", "--latency-msec=20", file_.c_str(), nullptr));
-  }
-  ~SinkRecording() {
-    if (!process_) return;
-    g_subprocess_send_signal(process_.get(), SIGTERM);
-    g_subprocess_wait(process_.get(), nullptr, nullptr);
-  }
-  SinkRecording(const SinkRecording&) = delete;
-  SinkRecording& operator=(const SinkRecording&) = delete;
-
-  // Samples recorded so far; also the index the next sample will have.
-  std::size_t length() const {
-    std::error_code ec;
-    auto bytes = std::filesystem::file_size(file_, ec);
-    return ec ? 0 : bytes / 2;
-  }
-  std::vector<std::int16_t> samples() const {
-    std::string bytes = test::readFile(file_);
-    std::vector<std::int16_t> out(bytes.size() / 2);
-    std::copy_n(bytes.data(), out.size() * 2, reinterpret_cast<char*>(out.data()));
-    return out;
-  }
-
- private:
-  test::TempDir dir_;
-  std::filesystem::path file_ = dir_ / "sink.raw";
-  GObjectPtr<GSubprocess> process_;
-};
-
 // Index of the first sample from `from` on that is not silence.
-std::optional<std::size_t> firstSound(const std::vector<std::int16_t>& s, std::size_t from = 0) {
-  auto it = std::find_if(s.begin() + std::min(from, s.size()), s.end(), [](int v) { return std::abs(v) > silence; });
+std::optional<std::size_t> firstSound(const std::vector<float>& s, std::size_t from = 0) {
+  auto it = std::find_if(s.begin() + std::min(from, s.size()), s.end(), [](float v) { return std::abs(v) > silence; });
   if (it == s.end()) return std::nullopt;
   return it - s.begin();
 }
 
-std::size_t lastSound(const std::vector<std::int16_t>& s) {
-  auto it = std::find_if(s.rbegin(), s.rend(), [](int v) { return std::abs(v) > silence; });
+std::size_t lastSound(const std::vector<float>& s) {
+  auto it = std::find_if(s.rbegin(), s.rend(), [](float v) { return std::abs(v) > silence; });
   return s.rend() - it;
 }
 
-int peak(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to) {
-  int most = 0;
-  for (std::size_t i = from; i < std::min(to, s.size()); ++i) most = std::max(most, std::abs(int{s[i]}));
-  return most;
-}
-
-// Amplitude (full scale = 1) of the tone at `frequency` in samples [from, to): Goertzel over a
-// Hann window, which keeps the chime's other tone from leaking in.
-double level(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to, double frequency) {
-  to = std::min(to, s.size());
-  if (to <= from + 1) return 0;
-  const double n = static_cast<double>(to - from);
-  const double coefficient = 2 * std::cos(2 * std::numbers::pi * frequency / rate);
-  double previous = 0, beforePrevious = 0, weights = 0;
-  for (std::size_t i = from; i < to; ++i) {
-    double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * static_cast<double>(i - from) / (n - 1));
-    weights += w;
-    double current = w * s[i] / 32768.0 + coefficient * previous - beforePrevious;
-    beforePrevious = previous;
-    previous = current;
-  }
-  double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
-  return 2 * std::sqrt(std::max(power, 0.0)) / weights;
+double level(const std::vector<float>& s, std::size_t from, std::size_t to, double frequency) {
+  return test::toneLevel(s, from, to, rate, frequency);
 }
 
 class SystemChimePlayerTest : public testing::Test {
@@ -137,12 +76,12 @@ class SystemChimePlayerTest : public testing::Test {
         30s);  // the first sound of a process waits for GStreamer to scan its plugins
   }
 
-  SinkRecording recording_;
+  test::SinkRecording recording_;
   SystemChimePlayer player_;
 };
 
 // The chime's first 0.12 s hold only its low tone.
-void expectLowToneAlone(const std::vector<std::int16_t>& s, std::size_t onset) {
+void expectLowToneAlone(const std::vector<float>& s, std::size_t onset) {
   double low = level(s, onset + at(0.02), onset + at(0.10), lowTone);
   EXPECT_GT(low, 0.05);
   EXPECT_LT(level(s, onset + at(0.02), onset + at(0.10), highTone), 0.02 * low);
@@ -195,7 +134,7 @@ TEST_F(SystemChimePlayerTest, ThemeSoundsAreAudible) {
     player_.play(kind);
     ASSERT_TRUE(soundEndsAfter(from));
     auto s = recording_.samples();
-    EXPECT_GT(peak(s, from, s.size()), 1000);
+    EXPECT_GT(test::peak(s, from, s.size()), 1000 / 32768.0);
   }
 }
 

@@ -40,18 +40,12 @@ class SignInServer {
 
   std::string host() const { return server_.host(); }
 
-  std::vector<std::vector<std::pair<std::string, std::string>>> signInRequests;
+  std::vector<test::LoopbackServer::QueryItems> signInRequests;
 
  private:
   static void handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
     if (std::string_view(path) == "/ServiceLogin") {
-      auto& items = static_cast<SignInServer*>(data)->signInRequests.emplace_back();
-      g_auto(GStrv) parts = g_strsplit(g_uri_get_query(soup_server_message_get_uri(message)), "&", -1);
-      for (char** part = parts; *part; ++part) {
-        g_auto(GStrv) nameValue = g_strsplit(*part, "=", 2);
-        g_autofree char* value = nameValue[1] ? g_uri_unescape_string(nameValue[1], nullptr) : nullptr;
-        items.emplace_back(nameValue[0], value ? value : "");
-      }
+      static_cast<SignInServer*>(data)->signInRequests.push_back(test::LoopbackServer::queryItems(message));
     }
     static constexpr std::string_view page = "<!DOCTYPE html><html><body><p>Sign in</p></body></html>";
     soup_server_message_set_status(message, 200, nullptr);
