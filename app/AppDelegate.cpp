@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include "BuildConfig.h"
-#include "app/AppInfo.h"
-#include "app/Edition.h"
+#include "base/AppInfo.h"
+#include "base/Edition.h"
 #include "app/LinkText.h"
-#include "app/SupportPaths.h"
+#include "base/SupportPaths.h"
 #include "app/Timescale.h"
 #include "app/URLCommand.h"
 #include "capsule/CapsuleControls.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/HotKeys.h"
-#include "app/JsonSettingsStore.h"
+#include "base/JsonSettingsStore.h"
 #include "app/URLInbox.h"
 #include "outputs/ChimeSink.h"
 #include "platform/GObjectPtr.h"

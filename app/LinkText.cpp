@@ -1,6 +1,6 @@
 #include "app/LinkText.h"
 
-#include "app/URLComponents.h"
+#include "base/URLComponents.h"
 
 namespace tavi {
 

@@ -10,8 +10,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include "app/Edition.h"
-#include "app/URLComponents.h"
+#include "base/Edition.h"
+#include "base/URLComponents.h"
 #include "timer/TimerEngine.h"
 
 namespace tavi {

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "BuildConfig.h"
-#include "app/AppInfo.h"
+#include "base/AppInfo.h"
 #include "app/DesktopEntry.h"
-#include "app/Edition.h"
+#include "base/Edition.h"
 #include "app/LinkText.h"
 #include "outputs/Diag.h"
 #include "platform/SingleInstance.h"

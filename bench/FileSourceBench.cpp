@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/JsonSettingsStore.h"
+#include "base/JsonSettingsStore.h"
 #include "music/GstFileSource.h"
 #include "platform/MainLoopScheduler.h"
 #include "tests/support/SineWAV.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/SettingsStore.h"
+#include "base/SettingsStore.h"
 #include "capsule/CapsulePos.h"
 #include "capsule/DisplayInfo.h"
 #include "capsule/DisplayList.h"

@@ -1,12 +1,12 @@
 #include "capsule/SkinBridge.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
+#include "capsule/ScriptLiteral.h"
 #include "outputs/Diag.h"
 #include "timer/ClockText.h"
 
@@ -22,29 +22,8 @@ std::string langCode(const std::string& lang) { return lang == "en" ? "en" : "ko
 
 std::string boolText(bool on) { return on ? "true" : "false"; }
 
-// The shortest text that reads back as the same double, always with a fractional part
-// (1 is "1.0"), so the page sees the value the system holds.
-std::string numberText(double value) {
-  char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, result.ptr);
-  const bool plain = text.find_first_of(".e") == std::string::npos && text.find("inf") == std::string::npos &&
-                     text.find("nan") == std::string::npos;
-  if (plain) text += ".0";
-  return text;
-}
-
 std::string signedText(long long value) {
   return (value > 0 ? "+" : minusSign) + std::to_string(std::llabs(value));
-}
-
-// Compact JSON, or nothing when a text in it is not valid UTF-8.
-std::optional<std::string> compactJSON(const nlohmann::json& value) {
-  try {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
-  } catch (const nlohmann::json::exception&) {
-    return std::nullopt;
-  }
 }
 
 std::string renderScript(const std::string& json) { return "tavi.render(" + json + ")"; }
@@ -73,7 +52,7 @@ double numberAt(const nlohmann::json& body, const char* key) {
 
 }  // namespace
 
-SkinBridge::SkinBridge(ScriptHost& page, SettingsStore& settings) : page_(page) { setLang(lang(settings)); }
+SkinBridge::SkinBridge(ScriptHost& page, SettingsStore& settings) : page_(page), queue_(page) { setLang(lang(settings)); }
 
 std::string SkinBridge::lang(const SettingsStore& settings) {
   if (Edition::current().isGlobal()) return "en";
@@ -86,62 +65,65 @@ void SkinBridge::setLangSetting(SettingsStore& settings, const std::string& lang
 
 void SkinBridge::setLang(const std::string& lang) {
   lastLang_ = "tavi.setLang&&tavi.setLang('" + langCode(lang) + "')";
-  enqueue(*lastLang_);
+  queue_.send(*lastLang_);
 }
 
 void SkinBridge::setUnit(double unit) {
   unit_ = unit;
-  page_.evaluate("window.tavi&&tavi.setUnit(" + numberText(unit) + ")");
+  page_.evaluate("window.tavi&&tavi.setUnit(" + ScriptLiteral::decimal(unit) + ")");
 }
 
 void SkinBridge::receive(Snapshot snap, std::optional<Cue> cue) {
   nlohmann::json payload = renderPayload(snap, cue);
-  const auto full = compactJSON(payload);
+  const auto full = ScriptLiteral::json(payload);
   if (!full) return;
   payload.erase("cue");
   // The quiet form is what a reloaded page gets back: the state without the moment's effect.
-  if (const auto quiet = compactJSON(payload)) lastQuiet_ = renderScript(*quiet);
-  enqueue(renderScript(*full));
+  if (const auto quiet = ScriptLiteral::json(payload)) lastQuiet_ = renderScript(*quiet);
+  queue_.send(renderScript(*full));
 }
 
 void SkinBridge::music(const std::string& state) {
   lastMusic_ = "tavi.music&&tavi.music('" + state + "')";
-  enqueue(*lastMusic_);
+  queue_.send(*lastMusic_);
 }
 
 void SkinBridge::song(const std::string& title) {
   // The title travels as a JSON string, so no text in it can end the literal early.
-  if (const auto json = compactJSON(nlohmann::json::array({title})))
-    enqueue("tavi.song&&tavi.song(" + *json + "[0])");
+  if (const auto json = ScriptLiteral::json(nlohmann::json::array({title})))
+    queue_.send("tavi.song&&tavi.song(" + *json + "[0])");
 }
 
 void SkinBridge::setMini(bool mini) {
   lastMini_ = "tavi.mini&&tavi.mini(" + boolText(mini) + ")";
-  enqueue(*lastMini_);
+  queue_.send(*lastMini_);
 }
 
 void SkinBridge::setVolume(int volume) {
   lastVolume_ = "tavi.setVolume&&tavi.setVolume(" + std::to_string(std::clamp(volume, 0, 100)) + ")";
-  enqueue(*lastVolume_);
+  queue_.send(*lastVolume_);
 }
 
-void SkinBridge::setHover(bool on) { sendDirect("tavi.hover&&tavi.hover(" + boolText(on) + ")"); }
+void SkinBridge::setHover(bool on) { queue_.sendIfReady("tavi.hover&&tavi.hover(" + boolText(on) + ")"); }
 
 void SkinBridge::pointer(double x, double y) {
   const Point rounded{std::round(x), std::round(y)};
   if (rounded == lastPointer_) return;
   lastPointer_ = rounded;
-  sendDirect("tavi.pointer&&tavi.pointer(" + numberText(rounded.x) + "," + numberText(rounded.y) + ")");
+  queue_.sendIfReady("tavi.pointer&&tavi.pointer(" + ScriptLiteral::decimal(rounded.x) + "," + ScriptLiteral::decimal(rounded.y) + ")");
 }
 
-void SkinBridge::slide(bool on) { sendDirect("tavi.slide&&tavi.slide(" + boolText(on) + ")"); }
+void SkinBridge::slide(bool on) { queue_.sendIfReady("tavi.slide&&tavi.slide(" + boolText(on) + ")"); }
 
 void SkinBridge::hit(double x, double y, std::function<void(std::string)> done) {
-  if (!ready_) {
+  if (!queue_.ready()) {
     done("");
     return;
   }
-  page_.evaluateForText("tavi.hit(" + numberText(x) + "," + numberText(y) + ")", std::move(done));
+  page_.evaluateForJSON("tavi.hit(" + ScriptLiteral::decimal(x) + "," + ScriptLiteral::decimal(y) + ")",
+                        [done = std::move(done)](const nlohmann::json& name) {
+                          done(name.is_string() ? name.get<std::string>() : "");
+                        });
 }
 
 void SkinBridge::handleMessage(const nlohmann::json& body) {
@@ -156,20 +138,8 @@ void SkinBridge::handleMessage(const nlohmann::json& body) {
 
 void SkinBridge::webProcessTerminated() {
   Diag::log("캡슐 웹 프로세스 종료 → 다시 불러옴");
-  ready_ = false;
-  pending_ = replayList();
+  queue_.pageLost(replayList());
   page_.reload();
-}
-
-void SkinBridge::enqueue(std::string script) {
-  if (ready_)
-    page_.evaluate(script);
-  else
-    pending_.push_back(std::move(script));
-}
-
-void SkinBridge::sendDirect(const std::string& script) {
-  if (ready_) page_.evaluate(script);
 }
 
 std::vector<std::string> SkinBridge::replayList() const {
@@ -180,14 +150,9 @@ std::vector<std::string> SkinBridge::replayList() const {
 }
 
 void SkinBridge::becomeReady() {
-  ready_ = true;
-  page_.evaluate("tavi.setUnit(" + numberText(unit_) + ")");
-  if (everReady_) {
-    const auto replay = replayList();
-    pending_.insert(pending_.end(), replay.begin(), replay.end());
-  }
-  everReady_ = true;
-  for (const auto& script : std::exchange(pending_, {})) page_.evaluate(script);
+  page_.evaluate("tavi.setUnit(" + ScriptLiteral::decimal(unit_) + ")");
+  // A page that comes back (reloaded) gets the last state again.
+  queue_.pageReady(queue_.everReady() ? replayList() : std::vector<std::string>{});
 }
 
 void SkinBridge::readRect(const nlohmann::json& body) {

@@ -8,10 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/SettingsStore.h"
+#include "base/SettingsStore.h"
 #include "capsule/CapsuleDisplay.h"
 #include "capsule/Geometry.h"
 #include "capsule/ScriptHost.h"
+#include "capsule/ScriptQueue.h"
 #include "capsule/SkinRect.h"
 #include "music/MusicDisplay.h"
 #include "timer/CueSink.h"
@@ -49,23 +50,17 @@ class SkinBridge final : public CueSink, public CapsuleDisplay, public MusicDisp
   void webProcessTerminated();
 
   std::function<void(const SkinRect&)> onRect;
-  bool ready() const { return ready_; }
+  bool ready() const { return queue_.ready(); }
   double unit() const { return unit_; }
 
  private:
-  // Evaluated at once when the page is ready, else held in order until it is.
-  void enqueue(std::string script);
-  // Evaluated only when the page is ready; dropped otherwise.
-  void sendDirect(const std::string& script);
   // The last state of each kind, in the order the page should get it back after a reload.
   std::vector<std::string> replayList() const;
   void becomeReady();
   void readRect(const nlohmann::json& body);
 
   ScriptHost& page_;
-  bool ready_ = false;
-  bool everReady_ = false;
-  std::vector<std::string> pending_;
+  ScriptQueue queue_;
   double unit_ = 1.0;
   std::optional<std::string> lastLang_;
   std::optional<std::string> lastVolume_;

@@ -66,17 +66,20 @@ GObjectPtr<WebKitWebsitePolicies> policies(bool autoplay) {
       "autoplay", autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND, nullptr));
 }
 
-void deliverText(GObject* view, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<std::function<void(std::string)>> done(static_cast<std::function<void(std::string)>*>(data));
+using JSONDone = std::function<void(nlohmann::json)>;
+
+void deliverJSON(GObject* view, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<JSONDone> done(static_cast<JSONDone*>(data));
   g_autoptr(GError) error = nullptr;
   auto value =
       GObjectPtr<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error));
-  std::string text;
-  if (value && jsc_value_is_string(value.get())) {
-    g_autofree char* string = jsc_value_to_string(value.get());
-    if (string) text = string;
+  nlohmann::json json;
+  if (value) {
+    g_autofree char* text = jsc_value_to_json(value.get(), 0);
+    if (text) json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded()) json = nullptr;
   }
-  (*done)(std::move(text));
+  (*done)(std::move(json));
 }
 
 }  // namespace
@@ -148,9 +151,9 @@ void TaviWebView::evaluate(const std::string& script) {
   webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void TaviWebView::evaluateForText(const std::string& script, std::function<void(std::string)> done) {
-  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, nullptr, nullptr, nullptr, &deliverText,
-                                      new std::function<void(std::string)>(std::move(done)));
+void TaviWebView::evaluateForJSON(const std::string& script, JSONDone done) {
+  webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, nullptr, nullptr, nullptr, &deliverJSON,
+                                      new JSONDone(std::move(done)));
 }
 
 void TaviWebView::reload() { webkit_web_view_reload(view_.get()); }

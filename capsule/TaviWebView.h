@@ -17,7 +17,7 @@
 
 namespace tavi {
 
-// The web view of every page the application shows. It stays on the page it was given (other
+// The web view of every page the application shows, the one ScriptHost. It stays on the page it was given (other
 // navigations and new windows are refused), and script messages only count while that page is
 // shown. The browser's own context menu loses its navigation and inspection items, or is replaced
 // by the application's.
@@ -44,16 +44,11 @@ class TaviWebView final : public ScriptHost {
   TaviWebView(const TaviWebView&) = delete;
   TaviWebView& operator=(const TaviWebView&) = delete;
 
-  // Shows a page file, which must lie inside readAccessRoot (the folder its resources come from);
-  // false, loading nothing, when it does not.
-  bool loadFile(const std::filesystem::path& page, const std::filesystem::path& readAccessRoot);
-  // Shows a page given as text, as if it had come from `baseURI` (its origin for the scripts and
-  // frames it loads).
-  void loadHTML(const std::string& html, const std::string& baseURI);
-
-  void evaluate(const std::string& script) override;
-  void evaluateForText(const std::string& script, std::function<void(std::string)> done) override;
+  bool loadFile(const std::filesystem::path& page, const std::filesystem::path& readAccessRoot) override;
+  void loadHTML(const std::string& html, const std::string& baseURI) override;
   void reload() override;
+  void evaluate(const std::string& script) override;
+  void evaluateForJSON(const std::string& script, std::function<void(nlohmann::json)> done) override;
 
   // Suppresses the context menu everywhere except over text fields and editable content;
   // made once per process, injected at document start into the top frame.
@@ -62,10 +57,6 @@ class TaviWebView final : public ScriptHost {
 
   GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
 
-  // A message object the page posted while it was the loaded page; other values are dropped.
-  std::function<void(const nlohmann::json&)> onMessage;
-  // The page's web process died (crash, memory limit); the owner decides whether to reload.
-  std::function<void()> onTerminated;
   // When set and giving a menu, its entries replace the web engine's context menu.
   std::function<std::optional<std::vector<MenuEntry>>()> customMenu;
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <charconv>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 
 namespace tavi {
 

@@ -6,7 +6,7 @@
 
 #include "app/LinkText.h"
 #include "app/URLCommand.h"
-#include "app/URLComponents.h"
+#include "base/URLComponents.h"
 
 using tavi::URLCommand;
 using tavi::URLComponents;

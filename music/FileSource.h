@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Scheduler.h"
-#include "app/SettingsStore.h"
+#include "base/Scheduler.h"
+#include "base/SettingsStore.h"
 #include "music/AudioFileProbe.h"
 #include "music/LocalMusicSource.h"
 #include "music/TrackPlayer.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/Scheduler.h"
-#include "app/SettingsStore.h"
+#include "base/Scheduler.h"
+#include "base/SettingsStore.h"
 #include "music/AudioFormat.h"
 #include "music/FileSource.h"
 

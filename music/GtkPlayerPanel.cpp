@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 #include "platform/X11Display.h"
 
 namespace tavi {

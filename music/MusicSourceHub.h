@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/SettingsStore.h"
+#include "base/SettingsStore.h"
 #include "music/LocalMusicSource.h"
 #include "music/MusicPlayer.h"
 #include "music/MusicSourceKind.h"

@@ -1,6 +1,6 @@
 #include "music/PlayerPageHTML.h"
 
-#include "music/ScriptLiteral.h"
+#include "capsule/ScriptLiteral.h"
 
 namespace tavi {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 
 namespace tavi {
 

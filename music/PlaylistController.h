@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/SettingsStore.h"
+#include "base/SettingsStore.h"
 #include "music/MusicDisplay.h"
 #include "music/MusicPlayer.h"
 #include "music/MusicStatusKind.h"

@@ -8,8 +8,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "app/Edition.h"
-#include "app/URLComponents.h"
+#include "base/Edition.h"
+#include "base/URLComponents.h"
 
 namespace tavi {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/WebAddress.h"
+#include "base/WebAddress.h"
 #include "music/TitleLookup.h"
 #include "platform/GObjectPtr.h"
 

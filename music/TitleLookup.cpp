@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/WebAddress.h"
+#include "base/WebAddress.h"
 
 namespace tavi {
 

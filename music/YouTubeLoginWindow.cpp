@@ -3,8 +3,8 @@
 #include <gdk/gdkx.h>
 #include <libsoup/soup.h>
 
-#include "app/Edition.h"
-#include "app/WebAddress.h"
+#include "base/Edition.h"
+#include "base/WebAddress.h"
 #include "music/YouTubeSignIn.h"
 #include "platform/WebDataStore.h"
 #include "timer/Clock.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Scheduler.h"
+#include "base/Scheduler.h"
 #include "capsule/TaviWebView.h"
 #include "platform/GObjectPtr.h"
 #include "platform/Signal.h"

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "app/Scheduler.h"
-#include "app/SettingsStore.h"
+#include "base/Scheduler.h"
+#include "base/SettingsStore.h"
 #include "capsule/DisplayList.h"
 #include "music/YouTubePlayerWindow.h"
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "app/Edition.h"
-#include "app/WebAddress.h"
+#include "base/Edition.h"
+#include "base/WebAddress.h"
 #include "music/PlayerPageHTML.h"
-#include "music/ScriptLiteral.h"
+#include "capsule/ScriptLiteral.h"
 #include "outputs/Diag.h"
 
 namespace tavi {
@@ -92,7 +92,7 @@ YouTubePlayerWindow::Options YouTubePlayerWindow::Options::defaults() {
   return {WebAddress::url(WebAddress::youTubeHost(), "/iframe_api"), origin, origin};
 }
 
-std::shared_ptr<YouTubePlayerWindow> YouTubePlayerWindow::create(std::unique_ptr<PlayerPage> page,
+std::shared_ptr<YouTubePlayerWindow> YouTubePlayerWindow::create(std::unique_ptr<ScriptHost> page,
                                                                  std::unique_ptr<PlayerPanel> panel,
                                                                  DisplayList& displays, Scheduler& scheduler,
                                                                  SettingsStore& settings, Options options) {
@@ -102,7 +102,7 @@ std::shared_ptr<YouTubePlayerWindow> YouTubePlayerWindow::create(std::unique_ptr
   return player;
 }
 
-YouTubePlayerWindow::YouTubePlayerWindow(std::unique_ptr<PlayerPage> page, std::unique_ptr<PlayerPanel> panel,
+YouTubePlayerWindow::YouTubePlayerWindow(std::unique_ptr<ScriptHost> page, std::unique_ptr<PlayerPanel> panel,
                                          DisplayList& displays, Scheduler& scheduler, SettingsStore& settings,
                                          Options options)
     : page_(std::move(page)),
@@ -112,7 +112,8 @@ YouTubePlayerWindow::YouTubePlayerWindow(std::unique_ptr<PlayerPage> page, std::
       settings_(settings),
       options_(std::move(options)),
       html_(playerPageHTML(options_.apiScriptURL, options_.origin)),
-      placement_(storedPlacement(settings)) {}
+      placement_(storedPlacement(settings)),
+      queue_(*page_) {}
 
 void YouTubePlayerWindow::installCallbacks() {
   page_->onMessage = [weak = weak_from_this()](const nlohmann::json& body) {
@@ -135,13 +136,10 @@ Scheduler::TaskID YouTubePlayerWindow::later(double seconds, std::function<void(
 }
 
 void YouTubePlayerWindow::call(const std::string& script) {
-  Diag::log("call " + prefix(script, loggedLength) + " ready=" + flag(pageReady_) +
+  Diag::log("call " + prefix(script, loggedLength) + " ready=" + flag(queue_.ready()) +
             " visible=" + flag(panel_->isVisible()) + " mini=" + flag(panel_->isMinimized()));
-  if (pageReady_) {
-    page_->evaluate(script);
-    return;
-  }
-  queued_.push_back(script);
+  queue_.send(script);
+  if (queue_.ready()) return;
   // The page (a web process, YouTube's script) comes with the first call: without YouTube music
   // it costs nothing and nothing is fetched.
   if (!pageLoaded_) loadPage();
@@ -152,7 +150,7 @@ void YouTubePlayerWindow::load(const std::string& videoID, const std::optional<s
   const std::string script = loadScript(videoID, list, start, index);
   lastLoad_ = script;
   // Only the newest load survives a page that is still loading.
-  if (!pageReady_) std::erase_if(queued_, [](const std::string& s) { return s.starts_with("load("); });
+  queue_.discardHeld([](const std::string& s) { return s.starts_with("load("); });
   call(script);
 }
 
@@ -196,7 +194,7 @@ void YouTubePlayerWindow::currentPosition(std::function<void(double seconds, int
 }
 
 void YouTubePlayerWindow::reloadIfNeeded() {
-  if (pageReady_ || reloading_) return;
+  if (queue_.ready() || reloading_) return;
   reloading_ = true;
   Diag::log("플레이어 페이지 다시 불러오기");
   loadPage();
@@ -237,9 +235,8 @@ void YouTubePlayerWindow::received(const nlohmann::json& body) {
 }
 
 void YouTubePlayerWindow::apiLoaded() {
-  pageReady_ = true;
   reloading_ = false;
-  for (const std::string& script : std::exchange(queued_, {})) page_->evaluate(script);
+  queue_.pageReady();
 }
 
 void YouTubePlayerWindow::stateChanged(int state) {
@@ -268,9 +265,8 @@ void YouTubePlayerWindow::rescue() {
 
 void YouTubePlayerWindow::terminated() {
   Diag::log("플레이어 웹 프로세스 종료 → 다시 불러옴");
-  pageReady_ = false;
   // Only the last load is replayed on the new page.
-  if (lastLoad_) queued_ = {*lastLoad_};
+  queue_.pageLost(lastLoad_ ? std::vector{*lastLoad_} : std::vector<std::string>{});
   loadPage();
   if (onError) onError(-2);
 }

@@ -8,12 +8,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Scheduler.h"
-#include "app/SettingsStore.h"
+#include "base/Scheduler.h"
+#include "base/SettingsStore.h"
 #include "capsule/DisplayList.h"
+#include "capsule/ScriptHost.h"
+#include "capsule/ScriptQueue.h"
 #include "capsule/Geometry.h"
 #include "music/MusicPlayer.h"
-#include "music/PlayerPage.h"
 #include "music/PlayerPanel.h"
 
 namespace tavi {
@@ -54,7 +55,7 @@ class YouTubePlayerWindow final : public MusicPlayer, public std::enable_shared_
 
   // The player page loads with the first call; the panel stays hidden until the first play() (or a
   // corner placement is set). `displays`, `scheduler` and `settings` must outlive the player.
-  static std::shared_ptr<YouTubePlayerWindow> create(std::unique_ptr<PlayerPage> page,
+  static std::shared_ptr<YouTubePlayerWindow> create(std::unique_ptr<ScriptHost> page,
                                                      std::unique_ptr<PlayerPanel> panel, DisplayList& displays,
                                                      Scheduler& scheduler, SettingsStore& settings,
                                                      Options options = Options::defaults());
@@ -75,7 +76,7 @@ class YouTubePlayerWindow final : public MusicPlayer, public std::enable_shared_
   void setPlacement(Placement placement);
 
  private:
-  YouTubePlayerWindow(std::unique_ptr<PlayerPage> page, std::unique_ptr<PlayerPanel> panel, DisplayList& displays,
+  YouTubePlayerWindow(std::unique_ptr<ScriptHost> page, std::unique_ptr<PlayerPanel> panel, DisplayList& displays,
                       Scheduler& scheduler, SettingsStore& settings, Options options);
   void installCallbacks();
   void loadPage();
@@ -90,7 +91,7 @@ class YouTubePlayerWindow final : public MusicPlayer, public std::enable_shared_
   void terminated();
   void place();
 
-  std::unique_ptr<PlayerPage> page_;
+  std::unique_ptr<ScriptHost> page_;
   std::unique_ptr<PlayerPanel> panel_;
   DisplayList& displays_;
   Scheduler& scheduler_;
@@ -100,8 +101,7 @@ class YouTubePlayerWindow final : public MusicPlayer, public std::enable_shared_
 
   Placement placement_;
   bool pageLoaded_ = false;
-  bool pageReady_ = false;
-  std::vector<std::string> queued_;
+  ScriptQueue queue_;
   int lastState_ = -1;
   std::optional<Scheduler::TaskID> playCheck_;
   bool reloading_ = false;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/Edition.h"
-#include "app/WebAddress.h"
+#include "base/Edition.h"
+#include "base/WebAddress.h"
 
 namespace tavi {
 

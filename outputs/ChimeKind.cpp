@@ -1,6 +1,6 @@
 #include "outputs/ChimeKind.h"
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 
 namespace tavi {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/SettingsStore.h"
+#include "base/SettingsStore.h"
 #include "outputs/ChimeKind.h"
 #include "outputs/ChimePlayer.h"
 #include "timer/CueSink.h"

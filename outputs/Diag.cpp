@@ -3,8 +3,8 @@
 #include <string>
 #include <system_error>
 
-#include "app/FileWrite.h"
-#include "app/SupportPaths.h"
+#include "base/FileWrite.h"
+#include "base/SupportPaths.h"
 #include "timer/Clock.h"
 #include "timer/Iso8601.h"
 

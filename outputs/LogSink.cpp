@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/FileWrite.h"
+#include "base/FileWrite.h"
 #include "timer/ClockText.h"
 #include "timer/Iso8601.h"
 

@@ -3,7 +3,7 @@
 #include <X11/extensions/scrnsaver.h>
 #include <gdk/gdkx.h>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 #include "platform/X11Display.h"
 
 namespace tavi {

@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "app/Scheduler.h"
+#include "base/Scheduler.h"
 
 namespace tavi {
 

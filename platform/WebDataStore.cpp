@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/SupportPaths.h"
+#include "base/SupportPaths.h"
 
 namespace tavi::WebDataStore {
 

@@ -11,8 +11,8 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
-#include "app/AppInfo.h"
-#include "app/Edition.h"
+#include "base/AppInfo.h"
+#include "base/Edition.h"
 
 namespace tavi {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 
 namespace tavi {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 
 namespace tavi {
 namespace {

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "app/JsonSettingsStore.h"
+#include "base/JsonSettingsStore.h"
 #include "capsule/CapsuleControls.h"
 #include "capsule/SkinBridge.h"
-#include "tests/capsule/DiagCapture.h"
-#include "tests/capsule/FakePage.h"
+#include "tests/support/DiagCapture.h"
+#include "tests/support/FakePage.h"
 #include "timer/Clock.h"
 
 using namespace tavi;

@@ -6,50 +6,17 @@
 #include <memory>
 #include <set>
 
-#include "app/Edition.h"
-#include "app/JsonSettingsStore.h"
+#include "base/Edition.h"
+#include "base/JsonSettingsStore.h"
+#include "tests/support/FakeDisplays.h"
+#include "tests/support/FakePage.h"
 
 using namespace tavi;
 using nlohmann::json;
+using test::FakeDisplays;
+using test::FakePage;
 
 namespace {
-
-// The skin's page: records scripts and answers hit() when told to.
-class FakePage final : public ScriptHost {
- public:
-  void evaluate(const std::string& script) override { scripts.push_back(script); }
-  void evaluateForText(const std::string& script, std::function<void(std::string)> done) override {
-    scripts.push_back(script);
-    pending.push_back(std::move(done));
-  }
-  void reload() override {}
-
-  void answer(const std::string& text) {
-    auto waiting = std::exchange(pending, {});
-    for (auto& done : waiting) done(text);
-  }
-  int count(const std::string& part) const {
-    return static_cast<int>(std::count_if(scripts.begin(), scripts.end(),
-                                          [&](const std::string& s) { return s.find(part) != std::string::npos; }));
-  }
-
-  std::vector<std::string> scripts;
-  std::vector<std::function<void(std::string)>> pending;
-};
-
-class FakeDisplays final : public DisplayList {
- public:
-  std::vector<DisplayInfo> displays() const override { return list; }
-  bool isFullScreen(const DisplayInfo& display) const override { return fullScreen.count(display.key) > 0; }
-
-  void change(std::vector<DisplayInfo> now) {
-    list = std::move(now);
-    if (onChange) onChange();
-  }
-
-  std::vector<DisplayInfo> list;
-  std::set<std::string> fullScreen;
-};
 
 class FakePanel final : public OverlayWindow {
  public:
@@ -149,14 +116,14 @@ TEST_F(OverlayControllerTest, BeforeTheSkinReportsASizeThePanelIsSmallAndClickTh
 TEST_F(OverlayControllerTest, DefaultPlaceIsTheTopRightCornerBelowTheMenuBar) {
   startWithCapsule();
   EXPECT_EQ(panel.frame(), (Rect{1440 + 1920 - 24 - 224, 30 + 14 - 20, 244, 134}));
-  EXPECT_EQ(page.count("window.tavi&&tavi.setUnit(1.0)"), 1);
+  EXPECT_EQ(page.countContaining("window.tavi&&tavi.setUnit(1.0)"), 1);
 }
 
 TEST_F(OverlayControllerTest, PositionAndUnitFollowTheDisplayWidth) {
   const DisplayInfo wide = display("WIDE", {0, 0, 3840, 2160}, 50);
   startWithCapsule({wide});
   EXPECT_EQ(overlay->baseUnit(), 2);
-  EXPECT_EQ(page.count("window.tavi&&tavi.setUnit(2.0)"), 1);
+  EXPECT_EQ(page.countContaining("window.tavi&&tavi.setUnit(2.0)"), 1);
   EXPECT_EQ(panel.corner(), (Point{3840 - 48, 50 + 28}));
 }
 
@@ -322,7 +289,7 @@ TEST_F(OverlayControllerTest, AShortPressIsAClickTheSkinResolves) {
     actions.clear();
     page.scripts.clear();
     panel.gesture({160, 45}, {{2, 1}, {3, 0}});
-    EXPECT_EQ(page.count("tavi.hit(163.0,45.0)"), 1);
+    EXPECT_EQ(page.asked("tavi.hit(163.0,45.0)"), 1);
     page.answer(c.answer);
     EXPECT_EQ(actions, c.actions) << c.answer;
     // The press did not move the capsule, and its place is saved as it was.
@@ -333,7 +300,7 @@ TEST_F(OverlayControllerTest, AShortPressIsAClickTheSkinResolves) {
 TEST_F(OverlayControllerTest, APressThatWanderedAwayIsNoClick) {
   startWithCapsule();
   panel.gesture({160, 45}, {{5, 0}, {0, 0}});
-  EXPECT_EQ(page.count("tavi.hit("), 0);
+  EXPECT_EQ(page.asked("tavi.hit("), 0);
   EXPECT_EQ(overlay->pos(), CapsulePos{});
 }
 
@@ -350,8 +317,8 @@ TEST_F(OverlayControllerTest, PressingTheSliderSetsTheVolume) {
   // The track runs from x = 124 to 204; the pill from 104 to 214, y 90 to 100.
   panel.gesture({164, 95}, {{200, 0}, {-200, 50}, {-200, 50}});
   EXPECT_EQ(volumes, (std::vector<int>{50, 100, 0, 0}));
-  EXPECT_EQ(page.count("tavi.slide(true)"), 1);
-  EXPECT_EQ(page.count("tavi.slide(false)"), 1);
+  EXPECT_EQ(page.countContaining("tavi.slide(true)"), 1);
+  EXPECT_EQ(page.countContaining("tavi.slide(false)"), 1);
   EXPECT_EQ(overlay->pos(), CapsulePos{});
 
   // On the slider's icon, 9 points left of the track, a press sends nothing, but sliding there does.
@@ -377,8 +344,8 @@ TEST_F(OverlayControllerTest, HoveringLastsAGraceAfterThePointerLeaves) {
   hoverAt({124, 50}, 1.0);
   EXPECT_TRUE(overlay->hovered());
   EXPECT_FALSE(panel.clickThrough);
-  EXPECT_EQ(page.count("tavi.hover(true)"), 1);
-  EXPECT_EQ(page.count("tavi.pointer(124.0,50.0)"), 1);
+  EXPECT_EQ(page.countContaining("tavi.hover(true)"), 1);
+  EXPECT_EQ(page.countContaining("tavi.pointer(124.0,50.0)"), 1);
   EXPECT_FALSE(panel.zones.handRects.empty());
 
   hoverAt({5, 5}, 2.0);
@@ -391,10 +358,10 @@ TEST_F(OverlayControllerTest, HoveringLastsAGraceAfterThePointerLeaves) {
   hoverAt({5, 5}, 2.6);
   hoverAt({5, 5}, 2.9);
   EXPECT_TRUE(overlay->hovered());
-  EXPECT_EQ(page.count("tavi.hover(false)"), 0);
+  EXPECT_EQ(page.countContaining("tavi.hover(false)"), 0);
   hoverAt({5, 5}, 3.1);
   EXPECT_FALSE(overlay->hovered());
-  EXPECT_EQ(page.count("tavi.hover(false)"), 1);
+  EXPECT_EQ(page.countContaining("tavi.hover(false)"), 1);
   EXPECT_TRUE(panel.zones.handRects.empty());
 }
 
@@ -443,11 +410,11 @@ TEST_F(OverlayControllerTest, ScaleIsStoredAndScalesTheUnit) {
   settings.set("scale", 1.25);
   start();
   EXPECT_EQ(overlay->scale(), 1.25);
-  EXPECT_EQ(page.count("window.tavi&&tavi.setUnit(1.25)"), 1);
+  EXPECT_EQ(page.countContaining("window.tavi&&tavi.setUnit(1.25)"), 1);
 
   overlay->setScale(1.5);
   EXPECT_EQ(stored("scale"), json(1.5));
-  EXPECT_EQ(page.count("window.tavi&&tavi.setUnit(1.5)"), 1);
+  EXPECT_EQ(page.countContaining("window.tavi&&tavi.setUnit(1.5)"), 1);
 
   settings.set("scale", "big");
   start();

@@ -4,11 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/Edition.h"
-#include "app/JsonSettingsStore.h"
+#include "base/Edition.h"
+#include "base/JsonSettingsStore.h"
 #include "capsule/SkinBridge.h"
-#include "tests/capsule/DiagCapture.h"
-#include "tests/capsule/FakePage.h"
+#include "tests/support/DiagCapture.h"
+#include "tests/support/FakePage.h"
 #include "timer/ClockText.h"
 
 using namespace tavi;
@@ -109,7 +109,7 @@ TEST_F(SkinBridgeTest, ReadyPageGetsEveryCallAtOnce) {
 
 TEST_F(SkinBridgeTest, NumbersKeepAFractionalPartAndRoundTrip) {
   const std::pair<double, std::string> cases[] = {
-      {1, "1.0"}, {1.25, "1.25"}, {0.1, "0.1"}, {-2, "-2.0"}, {1.0 / 3, "0.3333333333333333"}, {1e21, "1e+21"},
+      {1, "1.0"}, {1.25, "1.25"}, {0.1, "0.1"}, {-2, "-2.0"}, {1.0 / 3, "0.3333333333333333"}, {1e21, "1000000000000000000000.0"},
   };
   for (const auto& [unit, text] : cases) {
     bridge.setUnit(unit);

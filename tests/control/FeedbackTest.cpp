@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 #include "control/Feedback.h"
 
 namespace tavi {

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/JsonSettingsStore.h"
-#include "tests/fakes/FakeScheduler.h"
+#include "base/JsonSettingsStore.h"
+#include "tests/support/FakeScheduler.h"
 #include "tests/support/TempDir.h"
 
 using namespace tavi;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/Edition.h"
-#include "app/JsonSettingsStore.h"
+#include "base/Edition.h"
+#include "base/JsonSettingsStore.h"
 #include "timer/Clock.h"
 
 using namespace tavi;

@@ -11,33 +11,22 @@
 #include <utility>
 #include <vector>
 
-#include "app/Edition.h"
-#include "app/JsonSettingsStore.h"
-#include "app/WebAddress.h"
-#include "tests/capsule/DiagCapture.h"
-#include "tests/fakes/FakeScheduler.h"
+#include "base/Edition.h"
+#include "base/JsonSettingsStore.h"
+#include "base/WebAddress.h"
+#include "tests/support/DiagCapture.h"
+#include "tests/support/FakeScheduler.h"
+#include "tests/support/FakeDisplays.h"
+#include "tests/support/FakePage.h"
 
 using namespace tavi;
 using json = nlohmann::json;
+using test::FakeDisplays;
+using test::FakePage;
 
 namespace {
 
 constexpr const char* playScript = "p&&p.playVideo()";
-
-class FakePage final : public PlayerPage {
- public:
-  void loadHTML(const std::string& html, const std::string& baseURL) override { loads.emplace_back(html, baseURL); }
-  void evaluate(const std::string& script) override { scripts.push_back(script); }
-  void evaluateForJSON(const std::string& script, std::function<void(json)> done) override {
-    questions.emplace_back(script, std::move(done));
-  }
-
-  long count(const std::string& script) const { return std::ranges::count(scripts, script); }
-
-  std::vector<std::pair<std::string, std::string>> loads;
-  std::vector<std::string> scripts;
-  std::vector<std::pair<std::string, std::function<void(json)>>> questions;
-};
 
 class FakePanel final : public PlayerPanel {
  public:
@@ -65,13 +54,6 @@ class FakePanel final : public PlayerPanel {
   int minimizes = 0;
   int restores = 0;
   std::vector<Rect> frames;
-};
-
-class FakeDisplays final : public DisplayList {
- public:
-  std::vector<DisplayInfo> displays() const override { return list; }
-  bool isFullScreen(const DisplayInfo&) const override { return false; }
-  std::vector<DisplayInfo> list;
 };
 
 DisplayInfo display(Rect frame, Rect workarea, bool builtIn, bool primary) {

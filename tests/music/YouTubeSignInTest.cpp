@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 
 using namespace tavi;
 

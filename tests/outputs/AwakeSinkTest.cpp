@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 
 using namespace tavi;
 

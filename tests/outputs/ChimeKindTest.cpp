@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 #include "outputs/ChimeKind.h"
 
 using namespace tavi;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/JsonSettingsStore.h"
+#include "base/JsonSettingsStore.h"
 #include "outputs/ChimeSink.h"
 
 using namespace tavi;

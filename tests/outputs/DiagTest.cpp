@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 #include "outputs/Diag.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/JsonSettingsStore.h"
+#include "base/JsonSettingsStore.h"
 #include "music/GstAudioFileProbe.h"
 #include "music/GstFileSource.h"
 #include "music/GstOutputMonitor.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 #include "outputs/AwakeSink.h"
 #include "platform/Signal.h"
 #include "platform/X11Display.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/JsonSettingsStore.h"
+#include "base/JsonSettingsStore.h"
 #include "capsule/OverlayController.h"
 #include "capsule/OverlayPanel.h"
 #include "capsule/OverlayTimers.h"

@@ -117,12 +117,17 @@ class TaviWebViewTest : public test::GtkTest {
     messages_.clear();
   }
 
-  // The text a script gave; "(no answer)" when none came in time.
-  std::string textOf(const std::string& script) {
-    auto answer = std::make_shared<std::optional<std::string>>();
-    view_->evaluateForText(script, [answer](std::string text) { *answer = std::move(text); });
+  // The value a script gave, as JSON; "(no answer)" when none came in time.
+  nlohmann::json valueOf(const std::string& script) {
+    auto answer = std::make_shared<std::optional<nlohmann::json>>();
+    view_->evaluateForJSON(script, [answer](nlohmann::json value) { *answer = std::move(value); });
     test::runMainLoopUntil([&] { return answer->has_value(); }, 30s);
     return answer->value_or("(no answer)");
+  }
+  // The text a script gave; "" for any other value.
+  std::string textOf(const std::string& script) {
+    const auto value = valueOf(script);
+    return value.is_string() ? value.get<std::string>() : "";
   }
 
   // Runs the main loop for a while, so that anything on its way arrives.
@@ -136,7 +141,7 @@ class TaviWebViewTest : public test::GtkTest {
   int terminations_ = 0;
 };
 
-TEST_F(TaviWebViewTest, PageMessagesArriveAndScriptsAnswerWithText) {
+TEST_F(TaviWebViewTest, PageMessagesArriveAndScriptsAnswerWithJSON) {
   ASSERT_TRUE(view_->loadFile(page, root));
   const auto ready = waitForMessage("ready");
   ASSERT_TRUE(ready);
@@ -144,11 +149,12 @@ TEST_F(TaviWebViewTest, PageMessagesArriveAndScriptsAnswerWithText) {
 
   EXPECT_EQ(textOf("document.title"), "skin");
   EXPECT_EQ(textOf("document.getElementById('text').textContent"), "가나다 text to select");
-  // Only text counts as an answer; numbers, nothing and errors give "".
-  EXPECT_EQ(textOf("6 * 7"), "");
-  EXPECT_EQ(textOf("undefined"), "");
-  EXPECT_EQ(textOf("throw new Error('boom')"), "");
-  EXPECT_EQ(textOf("undefinedFunction()"), "");
+  // Any value comes back as JSON; nothing and errors give null.
+  EXPECT_EQ(valueOf("6 * 7"), 42);
+  EXPECT_EQ(valueOf("[1.5, 'a', null]"), nlohmann::json::parse("[1.5, \"a\", null]"));
+  EXPECT_EQ(valueOf("undefined"), nullptr);
+  EXPECT_EQ(valueOf("throw new Error('boom')"), nullptr);
+  EXPECT_EQ(valueOf("undefinedFunction()"), nullptr);
 
   // Values other than objects never reach the owner.
   messages_.clear();

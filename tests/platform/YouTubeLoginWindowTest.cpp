@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/Edition.h"
-#include "app/SupportPaths.h"
+#include "base/Edition.h"
+#include "base/SupportPaths.h"
 #include "music/YouTubeLoginWindow.h"
 #include "music/YouTubeSignIn.h"
 #include "platform/WebDataStore.h"
-#include "tests/fakes/FakeScheduler.h"
+#include "tests/support/FakeScheduler.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/MainLoop.h"

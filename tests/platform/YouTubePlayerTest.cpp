@@ -15,19 +15,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Edition.h"
-#include "app/JsonSettingsStore.h"
-#include "music/ScriptLiteral.h"
+#include "base/Edition.h"
+#include "base/JsonSettingsStore.h"
+#include "capsule/ScriptLiteral.h"
 #include "music/YouTubePlayerFactory.h"
 #include "outputs/TwoToneWAV.h"
 #include "platform/MainLoopScheduler.h"
-#include "tests/capsule/DiagCapture.h"
+#include "tests/support/DiagCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/OtherWindow.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/WebPage.h"
+#include "tests/support/FakeDisplays.h"
 
 using namespace std::chrono_literals;
 using json = nlohmann::json;
@@ -80,13 +81,6 @@ class FakeYouTube {
   test::LoopbackServer server_;
   const std::string script_ = test::readFile(TAVI_TEST_DATA "/fake-iframe-api.js");
   const std::vector<std::uint8_t> tone_ = twoToneWAV();
-};
-
-class FixedDisplays final : public DisplayList {
- public:
-  std::vector<DisplayInfo> displays() const override { return list; }
-  bool isFullScreen(const DisplayInfo&) const override { return false; }
-  std::vector<DisplayInfo> list;
 };
 
 // The resident set of a process shared out fairly (PSS), in MB.
@@ -241,7 +235,7 @@ class YouTubePlayerTest : public test::GtkTest {
   FakeYouTube server_;
   JsonSettingsStore settings_;
   MainLoopScheduler scheduler_;
-  FixedDisplays displays_;
+  test::FakeDisplays displays_;
   std::shared_ptr<YouTubePlayerWindow> player_;
   GtkWindow* panel_ = nullptr;
   WebKitWebView* view_ = nullptr;

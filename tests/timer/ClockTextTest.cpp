@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "app/AppInfo.h"
-#include "app/Edition.h"
+#include "base/AppInfo.h"
+#include "base/Edition.h"
 #include "timer/ClockText.h"
 
 using namespace tavi;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 #include "tests/timer/RecordingSink.h"
 
 using namespace tavi;

@@ -1,4 +1,4 @@
-#include "music/ScriptLiteral.h"
+#include "capsule/ScriptLiteral.h"
 
 #include <array>
 #include <charconv>
@@ -45,6 +45,14 @@ std::string decimal(double value) {
   std::string out(buffer.data(), result.ptr);
   if (out.find_first_not_of("-0123456789") == std::string::npos) out += ".0";
   return out;
+}
+
+std::optional<std::string> json(const nlohmann::json& value) {
+  try {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace tavi::ScriptLiteral

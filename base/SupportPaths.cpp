@@ -1,8 +1,8 @@
-#include "app/SupportPaths.h"
+#include "base/SupportPaths.h"
 
 #include <cstdlib>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 
 namespace tavi {
 

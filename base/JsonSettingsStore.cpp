@@ -1,11 +1,11 @@
-#include "app/JsonSettingsStore.h"
+#include "base/JsonSettingsStore.h"
 
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
-#include "app/FileWrite.h"
+#include "base/FileWrite.h"
 
 namespace tavi {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <utility>
 
-#include "app/Scheduler.h"
+#include "base/Scheduler.h"
 
 namespace tavi {
 

@@ -1,4 +1,4 @@
-#include "music/ScriptLiteral.h"
+#include "capsule/ScriptLiteral.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/SettingsStore.h"
+#include "base/SettingsStore.h"
 
 namespace tavi {
 

@@ -1,4 +1,4 @@
-#include "app/URLComponents.h"
+#include "base/URLComponents.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/FileWrite.h"
+#include "base/FileWrite.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "app/JsonSettingsStore.h"
+#include "base/JsonSettingsStore.h"
 
-#include "app/AppInfo.h"
+#include "base/AppInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "app/SupportPaths.h"
+#include "base/SupportPaths.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
