@@ -10,6 +10,7 @@
 
 #include "base/Scheduler.h"
 #include "capsule/TaviWebView.h"
+#include "music/SignInWindow.h"
 #include "platform/GObjectPtr.h"
 #include "platform/Signal.h"
 
@@ -19,7 +20,7 @@ namespace tavi {
 // so the sign-in applies to playback. It watches the cookies, tells whether a YouTube sign-in is
 // there, and closes itself shortly after a sign-in succeeds. The window is made on the first
 // show() and only hidden when closed, so its page comes back as the teacher left it.
-class YouTubeLoginWindow final : public std::enable_shared_from_this<YouTubeLoginWindow> {
+class YouTubeLoginWindow final : public SignInWindow, public std::enable_shared_from_this<YouTubeLoginWindow> {
  public:
   struct Options {
     // Names with an optional port; tests give a server on loopback.
@@ -31,19 +32,16 @@ class YouTubeLoginWindow final : public std::enable_shared_from_this<YouTubeLogi
   static std::shared_ptr<YouTubeLoginWindow> create(Scheduler& scheduler);
   // `scheduler` must outlive the window.
   static std::shared_ptr<YouTubeLoginWindow> create(Scheduler& scheduler, Options options);
-  ~YouTubeLoginWindow();
+  ~YouTubeLoginWindow() override;
   YouTubeLoginWindow(const YouTubeLoginWindow&) = delete;
   YouTubeLoginWindow& operator=(const YouTubeLoginWindow&) = delete;
 
-  // Checks the cookies; the answer comes later on the main loop.
-  void refresh();
-  // Opens the window, or brings it back, centred and with the keyboard focus.
-  void show();
-
-  bool isOpen() const;
-  // None until the first check has answered.
-  std::optional<bool> loggedIn() const { return loggedIn_; }
-  std::string statusText() const;
+  void refresh() override;
+  // Centred on the display under the pointer.
+  void show() override;
+  bool isOpen() const override;
+  std::optional<bool> loggedIn() const override { return loggedIn_; }
+  std::string statusText() const override;
   // The window once shown; null before.
   GtkWindow* window() const { return window_ ? GTK_WINDOW(window_.get()) : nullptr; }
 

@@ -5,33 +5,14 @@
 #include <tuple>
 
 #include "app/HotKeys.h"
+#include "tests/support/FakeHotKeyService.h"
 #include "timer/Clock.h"
 #include "timer/TimerEngine.h"
 
 namespace tavi {
 namespace {
 
-class FakeHotKeyService final : public HotKeyService {
- public:
-  bool registerHotKey(int code, bool shift, int id) override {
-    registrations.emplace_back(code, shift, id);
-    if (taken.count({code, shift})) return false;
-    held.insert(id);
-    return true;
-  }
-  void unregisterHotKey(int id) override {
-    unregistered.push_back(id);
-    held.erase(id);
-  }
-  void press(int id) const {
-    if (onPress) onPress(id);
-  }
-
-  std::set<std::pair<int, bool>> taken;
-  std::vector<std::tuple<int, bool, int>> registrations;
-  std::vector<int> unregistered;
-  std::set<int> held;
-};
+using test::FakeHotKeyService;
 
 struct Recorder {
   std::vector<Command> commands;

@@ -12,11 +12,15 @@
 
 #include "base/Edition.h"
 #include "base/JsonSettingsStore.h"
+#include "tests/support/FakeMusicPlayers.h"
 #include "timer/Clock.h"
 
 using namespace tavi;
 
 namespace {
+
+using test::FakeFolder;
+using test::FakeYouTube;
 
 // 2026-01-01 12:00:00 UTC.
 constexpr Date t0 = 1767268800;
@@ -26,54 +30,6 @@ std::string inEdition(std::string_view kr, std::string_view en) {
   return std::string(Edition::current().isGlobal() ? en : kr);
 }
 
-std::string number(double value) {
-  if (std::isnan(value)) return "NaN";
-  std::string text = std::to_string(value);
-  text.erase(text.find_last_not_of('0') + 1);
-  if (text.ends_with('.')) text.pop_back();
-  return text;
-}
-
-// Every call a back end receives, as text; a position request is answered with `position`.
-template <class Base>
-class Recording : public Base {
- public:
-  void load(const std::string& videoID, const std::optional<std::string>& list, double start,
-            int index) override {
-    calls.push_back("load " + videoID + "|" + list.value_or("none") + "|" + number(start) + "|" +
-                    std::to_string(index));
-  }
-  void play() override { calls.push_back("play"); }
-  void playAt(int index) override { calls.push_back("playAt " + std::to_string(index)); }
-  void next() override { calls.push_back("next"); }
-  void reloadIfNeeded() override { calls.push_back("reload"); }
-  void pause() override { calls.push_back("pause"); }
-  void seek(double seconds) override { calls.push_back("seek " + number(seconds)); }
-  void setVolume(int volume) override { calls.push_back("volume " + std::to_string(volume)); }
-  void currentPosition(std::function<void(double, int)> done) override {
-    calls.push_back("position");
-    done(position.first, position.second);
-  }
-
-  std::vector<std::string> calls;
-  std::pair<double, int> position{42.5, 2};
-};
-
-class FakeYouTube final : public Recording<MusicPlayer> {};
-
-class FakeFolder final : public Recording<LocalMusicSource> {
- public:
-  bool hasFolder() const override { return folder; }
-  std::optional<std::string> title(const std::string& key) override {
-    const auto found = titles.find(key);
-    return found == titles.end() ? std::nullopt : std::optional(found->second);
-  }
-  nlohmann::json controlInfo() const override { return info; }
-
-  bool folder = true;
-  std::map<std::string, std::string> titles;
-  nlohmann::json info = {{"count", 3}, {"skipped", 0}, {"folder", "Music"}};
-};
 
 class MusicSourceHubTest : public testing::Test {
  protected:

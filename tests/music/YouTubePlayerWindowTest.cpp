@@ -18,43 +18,17 @@
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/FakeDisplays.h"
 #include "tests/support/FakePage.h"
+#include "tests/support/FakePlayerPanel.h"
 
 using namespace tavi;
 using json = nlohmann::json;
 using test::FakeDisplays;
 using test::FakePage;
+using test::FakePlayerPanel;
 
 namespace {
 
 constexpr const char* playScript = "p&&p.playVideo()";
-
-class FakePanel final : public PlayerPanel {
- public:
-  void orderFront() override {
-    shown = true;
-    ++fronts;
-  }
-  void minimize() override {
-    minimized = true;
-    ++minimizes;
-  }
-  void restore() override {
-    minimized = false;
-    ++restores;
-  }
-  bool isVisible() const override { return shown && !minimized; }
-  bool isMinimized() const override { return minimized; }
-  // A title bar of 30 and borders of 1.
-  Size frameSize(Size content) const override { return {content.width + 2, content.height + 31}; }
-  void setFrame(Rect frame) override { frames.push_back(frame); }
-
-  bool shown = false;
-  bool minimized = false;
-  int fronts = 0;
-  int minimizes = 0;
-  int restores = 0;
-  std::vector<Rect> frames;
-};
 
 DisplayInfo display(Rect frame, Rect workarea, bool builtIn, bool primary) {
   return {.key = "main", .name = "", .frame = frame, .workarea = workarea, .builtIn = builtIn, .primary = primary};
@@ -74,7 +48,7 @@ class YouTubePlayerWindowTest : public testing::Test {
 
   void make() {
     auto page = std::make_unique<FakePage>();
-    auto panel = std::make_unique<FakePanel>();
+    auto panel = std::make_unique<FakePlayerPanel>();
     page_ = page.get();
     panel_ = panel.get();
     player_ = YouTubePlayerWindow::create(std::move(page), std::move(panel), displays_, scheduler_, settings_,
@@ -102,7 +76,7 @@ class YouTubePlayerWindowTest : public testing::Test {
   JsonSettingsStore settings_;
   FakeDisplays displays_;
   FakePage* page_ = nullptr;
-  FakePanel* panel_ = nullptr;
+  FakePlayerPanel* panel_ = nullptr;
   std::shared_ptr<YouTubePlayerWindow> player_;
   std::vector<int> states_, errors_, readies_;
   std::vector<std::string> videos_;

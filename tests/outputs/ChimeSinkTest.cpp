@@ -5,19 +5,16 @@
 
 #include "base/JsonSettingsStore.h"
 #include "outputs/ChimeSink.h"
+#include "tests/support/FakeChimePlayer.h"
 
 using namespace tavi;
 
 namespace {
 
-class RecordingPlayer final : public ChimePlayer {
- public:
-  void play(ChimeKind kind) override { played.push_back(kind); }
-  std::vector<ChimeKind> played;
-};
+using test::FakeChimePlayer;
 
 struct ChimeSinkTest : testing::Test {
-  std::shared_ptr<RecordingPlayer> player = std::make_shared<RecordingPlayer>();
+  std::shared_ptr<FakeChimePlayer> player = std::make_shared<FakeChimePlayer>();
   JsonSettingsStore settings;
 };
 

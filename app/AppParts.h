@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/AppShell.h"
+#include "app/HotKeys.h"
+#include "base/SettingsStore.h"
+#include "capsule/CapsuleControls.h"
+#include "capsule/DisplayList.h"
+#include "capsule/OverlayController.h"
+#include "capsule/SkinBridge.h"
+#include "music/MusicSourceHub.h"
+#include "music/PlaylistController.h"
+#include "music/SignInWindow.h"
+#include "music/YouTubePlayerWindow.h"
+#include "outputs/ChimePlayer.h"
+#include "outputs/ChimeSink.h"
+#include "timer/TimerEngine.h"
+
+namespace tavi {
+
+// The parts the launch made, as the tray menu and the control window read and change them. Every
+// part outlives the faces that hold this.
+struct AppParts {
+  TimerEngine& engine;
+  DisplayList& displays;
+  OverlayController& overlay;
+  SkinBridge& skin;
+  CapsuleControls& capsule;
+  PlaylistController& playlist;
+  MusicSourceHub& musicHub;
+  YouTubePlayerWindow& ytPlayer;
+  SignInWindow& login;
+  ChimeSink& chime;
+  ChimePlayer& chimePlayer;
+  const HotKeys& hotKeys;
+  SettingsStore& settings;
+  AppShell& shell;
+};
+
+}  // namespace tavi

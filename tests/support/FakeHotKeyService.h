@@ -1,0 +1,35 @@
+#pragma once
+
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "app/HotKeyService.h"
+
+namespace tavi::test {
+
+// Registrations succeed unless the combination is `taken`; the test presses what is held.
+class FakeHotKeyService final : public HotKeyService {
+ public:
+  bool registerHotKey(int code, bool shift, int id) override {
+    registrations.emplace_back(code, shift, id);
+    if (taken.count({code, shift})) return false;
+    held.insert(id);
+    return true;
+  }
+  void unregisterHotKey(int id) override {
+    unregistered.push_back(id);
+    held.erase(id);
+  }
+  void press(int id) const {
+    if (onPress) onPress(id);
+  }
+
+  std::set<std::pair<int, bool>> taken;
+  std::vector<std::tuple<int, bool, int>> registrations;
+  std::vector<int> unregistered;
+  std::set<int> held;
+};
+
+}  // namespace tavi::test
