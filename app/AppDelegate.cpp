@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include "BuildConfig.h"
+#include "app/ActivationRule.h"
+#include "app/AppIndicatorStatusItem.h"
+#include "app/PlaylistInput.h"
 #include "base/AppInfo.h"
 #include "base/Edition.h"
 #include "app/LinkText.h"
@@ -16,6 +19,7 @@
 #include "capsule/OverlayTimers.h"
 #include "capsule/SkinBridge.h"
 #include "capsule/TaviWebView.h"
+#include "control/ControlWindow.h"
 #include "music/GstFileSource.h"
 #include "music/MusicSourceHub.h"
 #include "music/PlaylistController.h"
@@ -34,6 +38,7 @@
 #include "platform/SleepWatcher.h"
 #include "platform/X11Displays.h"
 #include "platform/X11HotKeyService.h"
+#include "timer/CallbackSink.h"
 
 namespace tavi {
 
@@ -49,7 +54,7 @@ AppDelegate::AppDelegate(std::vector<std::string> links)
   app_ = GObjectPtr<GtkApplication>::adopt(
       gtk_application_new(applicationId().c_str(), G_APPLICATION_HANDLES_OPEN));
   connections_.push_back(connectSignal(app_.get(), "startup", [this](GApplication*) { launch(); }));
-  connections_.push_back(connectSignal(app_.get(), "activate", [](GApplication*) {}));
+  connections_.push_back(connectSignal(app_.get(), "activate", [this](GApplication*) { reopened(); }));
   connections_.push_back(connectSignal(
       app_.get(), "open", [this](GApplication*, GFile** files, int count, const char*) {
         for (int i = 0; i < count; ++i) {
@@ -66,8 +71,10 @@ AppDelegate::AppDelegate(std::vector<std::string> links)
 }
 
 AppDelegate::~AppDelegate() {
-  // The sinks lean on parts that are destroyed before the engine.
+  // The sinks and the faces lean on parts that are destroyed before the engine.
   if (engine_) engine_->setSinks({});
+  control_.reset();
+  tray_.reset();
   for (guint timer : {tickTimer_, musicTimer_})
     if (timer) g_source_remove(timer);
 }
@@ -115,7 +122,10 @@ void AppDelegate::launch() {
   capsule_->display = skin_;
   overlay_->onAction = [this](std::string name) { capsule_->performNamed(name); };
   overlay_->onVolume = [this](int volume) { capsule_->setVolume(volume); };
-  playlist_->onVolume = [this](int volume) { skin_->setVolume(volume); };
+  playlist_->onVolume = [this](int volume) {
+    skin_->setVolume(volume);
+    refreshFaces();
+  };
   skin_->setVolume(playlist_->baseVolume());
   engine_->setSinks({
       skin_,
@@ -124,7 +134,13 @@ void AppDelegate::launch() {
       playlist_,
       chime_,
       capsule_,
+      // Not a cue receiver of its own: the tray's status line follows every snapshot.
+      std::make_shared<CallbackSink>([this] {
+        if (tray_) tray_->refresh();
+      }),
   });
+  ytLogin_->onChange = [this](bool) { refreshFaces(); };
+  playlist_->onStatus = [this](const std::string&) { refreshFaces(); };
   ytLogin_->refresh();
   musicTimer_ = g_timeout_add(250, +[](gpointer self) -> gboolean {
     static_cast<AppDelegate*>(self)->playlist_->update();
@@ -146,7 +162,73 @@ void AppDelegate::launch() {
   }, this);
 
   observeSystem();
+  makeFaces();
+  // Opened at launch unless the launch carried links (a slide link started us).
+  if (!inbox_.hasWaiting()) control_->show();
   inbox_.launchFinished();
+}
+
+// The tray menu and the control window; they exist from here to the end of the process.
+void AppDelegate::makeFaces() {
+  tray_ = std::make_unique<AppIndicatorStatusItem>(parts());
+  control_ = std::make_unique<ControlWindow>(parts(), app_.get());
+  hotKeys_->onOpenWindow = [this] { showControl(); };
+  displays_->onChange = [this, place = std::move(displays_->onChange)] {
+    if (place) place();
+    refreshFaces();
+  };
+}
+
+AppParts AppDelegate::parts() {
+  return {*engine_, *displays_, *overlay_, *skin_,      *capsule_, *playlist_, *musicHub_, *ytPlayer_,
+          *ytLogin_, *chime_,   *chimePlayer_, *hotKeys_, settings_, *this};
+}
+
+void AppDelegate::refreshFaces() {
+  if (tray_) tray_->refresh();
+  if (control_) control_->refresh();
+}
+
+// The program was started again without a link while it runs.
+void AppDelegate::reopened() {
+  if (std::exchange(firstActivation_, false)) return;
+  showControl();
+}
+
+void AppDelegate::ownWindowActivated() {
+  if (!inbox_.launched()) return;
+  scheduler_->after(ActivationRule::delay, [this] {
+    const ActivationRule::Facts facts{.now = wallClockNow(),
+                                      .lastURLAt = lastURLAt_,
+                                      .stillActive = activeWindow_->ownWindowActive(),
+                                      .controlOpen = control_ && control_->isOpen(),
+                                      .signInOpen = ytLogin_->isOpen()};
+    if (ActivationRule::opensControl(facts)) showControl();
+  });
+}
+
+void AppDelegate::showControl() {
+  if (control_) control_->show();
+}
+
+void AppDelegate::quit() { g_application_quit(G_APPLICATION(app_.get())); }
+
+void AppDelegate::popUpMenu() {
+  if (tray_ && control_) tray_->popUpMenu(control_->view());
+}
+
+std::optional<std::string> AppDelegate::applyPlaylistInput(const std::string& text) {
+  return tavi::applyPlaylistInput(text, playlist_, *titles_, [this] { refreshFaces(); });
+}
+
+void AppDelegate::returnFocus() {
+  if (activeWindow_) activeWindow_->activateLastOther();
+}
+
+void AppDelegate::openURI(const std::string& uri) {
+  g_autoptr(GError) error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error))
+    Diag::log("링크 못 엶 " + std::string(error ? error->message : ""));
 }
 
 // The skin page in its web view, and the floating panel that carries it.
@@ -212,6 +294,7 @@ void AppDelegate::observeSystem() {
     engine_->resync();
   };
   activeWindow_ = std::make_unique<ActiveWindowWatcher>();
+  activeWindow_->onOwnActivated = [this] { ownWindowActivated(); };
 }
 
 void AppDelegate::handleURL(const std::string& text) { inbox_.receive(encodeLinkText(text)); }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/AppParts.h"
+#include "app/AppShell.h"
 #include "app/HotKeys.h"
 #include "base/JsonSettingsStore.h"
 #include "app/URLInbox.h"
@@ -18,6 +20,8 @@
 namespace tavi {
 
 class ActiveWindowWatcher;
+class AppIndicatorStatusItem;
+class ControlWindow;
 class CapsuleControls;
 class ClockChangeWatcher;
 class FileSource;
@@ -38,15 +42,23 @@ class SystemChimePlayer;
 class X11HotKeyService;
 
 // The application's controller: one instance per session, builds every part at launch,
-// wires them to one another and feeds the engine from links, shortcuts and the clock.
-class AppDelegate {
+// wires them to one another and feeds the engine from links, shortcuts and the clock. It owns the
+// two faces, the tray menu and the control window, and does for them what only it can.
+class AppDelegate final : public AppShell {
  public:
   explicit AppDelegate(std::vector<std::string> links);
-  ~AppDelegate();
+  ~AppDelegate() override;
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
 
   int run();
+
+  void showControl() override;
+  void quit() override;
+  void popUpMenu() override;
+  std::optional<std::string> applyPlaylistInput(const std::string& text) override;
+  void returnFocus() override;
+  void openURI(const std::string& uri) override;
 
  private:
   void launch();
@@ -54,6 +66,12 @@ class AppDelegate {
   void makeCapsule();
   void makeMusic();
   void observeSystem();
+  void makeFaces();
+  AppParts parts();
+  // The tray and the control window show the state again.
+  void refreshFaces();
+  void reopened();
+  void ownWindowActivated();
   void handleURL(const std::string& text);
   void runURL(const std::string& url);
   bool forwardToRunningInstance();
@@ -89,8 +107,12 @@ class AppDelegate {
   std::unique_ptr<SleepWatcher> sleepWatcher_;
   std::unique_ptr<ClockChangeWatcher> clockWatcher_;
   std::unique_ptr<ActiveWindowWatcher> activeWindow_;
+  std::unique_ptr<AppIndicatorStatusItem> tray_;
+  std::unique_ptr<ControlWindow> control_;
   URLInbox inbox_;
   std::optional<Date> lastURLAt_;
+  // g_application_run activates the first instance once by itself; later activations are reopens.
+  bool firstActivation_ = true;
 };
 
 }  // namespace tavi

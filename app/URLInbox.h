@@ -14,6 +14,8 @@ class URLInbox {
   void receive(std::string url);
   void launchFinished();
   bool launched() const { return launched_; }
+  // Links are waiting for the launch to finish.
+  bool hasWaiting() const { return !urlsBeforeLaunch_.empty(); }
 
  private:
   std::vector<std::string> urlsBeforeLaunch_;

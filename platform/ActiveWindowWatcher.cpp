@@ -47,7 +47,11 @@ GdkFilterReturn ActiveWindowWatcher::filter(GdkXEvent* xevent, GdkEvent*, gpoint
 
 void ActiveWindowWatcher::update() {
   const std::optional<unsigned long> active = activeWindow();
-  if (active && !isOurs(*active)) lastOther_ = active;
+  const bool ours = active && isOurs(*active);
+  if (active && !ours) lastOther_ = active;
+  const bool becameOurs = ours && !ownActive_;
+  ownActive_ = ours;
+  if (becameOurs && onOwnActivated) onOwnActivated();
 }
 
 std::optional<unsigned long> ActiveWindowWatcher::activeWindow() const {

@@ -2,6 +2,7 @@
 
 #include <gdk/gdk.h>
 
+#include <functional>
 #include <optional>
 
 #include "app/FocusReturn.h"
@@ -22,6 +23,9 @@ class ActiveWindowWatcher final : public FocusReturn {
   bool ownWindowActive() const override;
   void activateLastOther() override;
 
+  // One of this process's windows became the active one (it was another's, or none, before).
+  std::function<void()> onOwnActivated;
+
   // The X window id of the other process's window that was active last.
   std::optional<unsigned long> lastOtherWindow() const { return lastOther_; }
 
@@ -39,6 +43,7 @@ class ActiveWindowWatcher final : public FocusReturn {
   unsigned long activeAtom_ = 0;
   unsigned long pidAtom_ = 0;
   std::optional<unsigned long> lastOther_;
+  bool ownActive_ = false;
 };
 
 }  // namespace tavi

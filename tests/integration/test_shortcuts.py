@@ -23,7 +23,6 @@ class ShortcutTest(AppTestCase):
         self.press_and_expect("ctrl+alt+shift+0", 6)
         key("ctrl+alt+x")
         key("ctrl+alt+shift+1")  # idle now: nothing to shorten
-        key("ctrl+alt+m")  # no window to open yet; must not disturb anything
         self.press_and_expect("ctrl+alt+1", 7)
         lines = self.app.lecture()
         self.assertEqual([(l["cue"], l.get("delta")) for l in lines],
