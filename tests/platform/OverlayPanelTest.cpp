@@ -145,6 +145,17 @@ class OverlayPanelTest : public test::GtkTest {
     xdotool({"click", "1"});
   }
 
+  // Presses on the capsule and starts dragging it by a few points that keep the pointer on it,
+  // until the capsule follows. A long first move could reach the hover check before the press
+  // does: off the capsule, it would empty the input shape and the press would be lost.
+  void beginDrag(Point at) {
+    pointAt(at);
+    const double before = capsule().x;
+    xdotool({"mousedown", "1"});
+    xdotool({"mousemove", coordinate(at.x - 6), coordinate(at.y)});
+    ASSERT_TRUE(test::waitUntil([&] { return std::abs(capsule().x - (before - 6)) < 1; }, 10s)) << capsule().x;
+  }
+
   // The place stored for the display the capsule is on.
   std::optional<json> storedPos() const { return settings_.value("pos." + overlay_->screen()->key); }
 
@@ -227,8 +238,7 @@ TEST_F(OverlayPanelTest, DraggingMovesTheCapsuleWithinTheDisplayAndSavesItsPlace
   const double base = overlay_->baseUnit();
   const Rect before = capsule();
   const Point start{before.x + 10, before.y + 10};
-  pointAt(start);
-  xdotool({"mousedown", "1"});
+  ASSERT_NO_FATAL_FAILURE(beginDrag(start));
   xdotool({"mousemove", coordinate(start.x - 30), coordinate(start.y + 20)});
   xdotool({"mousemove", coordinate(start.x - 60), coordinate(start.y + 40)});
   EXPECT_TRUE(test::waitUntil([&] { return std::abs(capsule().x - (before.x - 60)) < 1; })) << capsule().x;
@@ -242,8 +252,7 @@ TEST_F(OverlayPanelTest, DraggingMovesTheCapsuleWithinTheDisplayAndSavesItsPlace
 
   // Dragged past the top-right corner it stops at the display's edges.
   const Point again{capsule().x + 10, capsule().y + 10};
-  pointAt(again);
-  xdotool({"mousedown", "1"});
+  ASSERT_NO_FATAL_FAILURE(beginDrag(again));
   xdotool({"mousemove", coordinate(again.x + 200), "0"});
   xdotool({"mouseup", "1"});
   EXPECT_TRUE(test::waitUntil([&] { return storedPos() == json::array({0, 0}); }));
@@ -309,8 +318,7 @@ TEST_F(TwoDisplaysTest, TheCapsuleGoesToTheProjectorAndKeepsAPlacePerDisplay) {
 
   // A place on the projector is kept for the projector.
   const Point start{capsule().x + 10, capsule().y + 10};
-  pointAt(start);
-  xdotool({"mousedown", "1"});
+  ASSERT_NO_FATAL_FAILURE(beginDrag(start));
   xdotool({"mousemove", coordinate(start.x - 100), coordinate(start.y)});
   xdotool({"mouseup", "1"});
   ASSERT_TRUE(test::waitUntil([this] { return settings_.value("pos.main").has_value(); }));
