@@ -4,6 +4,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ namespace tavi {
 namespace {
 
 constexpr guint32 kRed = 0xFF0000;
+constexpr guint32 kBlue = 0x0000FF;
 // The test window's background (the GTK theme's window colour).
 constexpr guint32 kWindowGrey = 0xF6F5F4;
 
@@ -203,6 +205,33 @@ TEST_F(OverlayPanelTest, StaysAboveAFocusedFullScreenWindowAndLetsClicksThroughO
   EXPECT_EQ(title(slides), clicked);
   EXPECT_EQ(test::activeWindow(), slides.xid());
   EXPECT_TRUE(capsuleShows());
+}
+
+// Also where no compositing manager blends the transparent margin over the slides (there it
+// would be black): nothing of the panel but the capsule, and its bar while hovered, shows.
+TEST_F(OverlayPanelTest, OnlyTheCapsuleCoversTheSlides) {
+  test::OtherWindow slides("slides", {"--fullscreen"});
+  ASSERT_NE(slides.xid(), 0u);
+  ASSERT_TRUE(test::activate(slides.xid()));
+  ASSERT_TRUE(eventually([this] { return capsuleShows(); })) << "the capsule went under the slides";
+  const Rect panel = panelFrame(), cap = capsule();
+  const std::vector<Point> margin = {{panel.x + 2, panel.y + 2},
+                                     {cap.x - 5, cap.y + cap.height / 2},
+                                     {panel.maxX() - 3, cap.maxY() + 5},
+                                     {cap.x + 5, panel.maxY() - 3}};
+  auto slidesShowAround = [&](const std::vector<Point>& points) {
+    const Screenshot shot = screenshot();
+    return std::ranges::all_of(points, [&](Point p) { return shot.at(p) == kWindowGrey; });
+  };
+  EXPECT_TRUE(eventually([&] { return slidesShowAround(margin); }));
+
+  // Hovered: the bar under the capsule's right end shows; left of it, the slides.
+  pointAt(capsuleCenter());
+  const double unit = overlay_->unit();
+  const Point barCenter{cap.maxX() - 60 * unit, cap.maxY() + 15 * unit};
+  EXPECT_TRUE(eventually([&] { return screenshot().at(barCenter) == kBlue; })) << "no bar";
+  EXPECT_TRUE(slidesShowAround({{cap.x + 20 * unit, cap.maxY() + 15 * unit}, {panel.x + 2, panel.y + 2}}));
+  EXPECT_EQ(screenshot().at(capsuleCenter()), kRed);
 }
 
 TEST_F(OverlayPanelTest, TheInsetKeepsADockClearExceptUnderASlideShow) {
