@@ -363,6 +363,33 @@ TEST_F(TwoDisplaysTest, TheCapsuleGoesToTheProjectorAndKeepsAPlacePerDisplay) {
   EXPECT_NEAR(capsule().maxX(), 640 + 640 - (24 + 300) / 3.0, 1);
 }
 
+// Window managers other than mutter publish one work area for the whole desktop; a dock on the
+// laptop's screen must not push the capsule down on the projector.
+TEST_F(TwoDisplaysTest, ADockOnTheLaptopLeavesTheProjectorsTopClear) {
+  if (test::runTool({"sh", "-c", "xprop -root _GTK_WORKAREAS_D0 | grep -q ="}))
+    GTEST_SKIP() << "this window manager reports the work areas of its own monitors, not the test's";
+  monitors_.setEdid(monitors_.edid("LAP", "Laptop panel"));
+  ASSERT_TRUE(monitors_.add("A", 0, 0, 640, 800, true));
+  ASSERT_TRUE(monitors_.add("B", 640, 0, 640, 800, false));
+  ASSERT_TRUE(test::waitUntil([this] { return onDisplayAt(640); })) << capsule().maxX();
+  const double base = overlay_->baseUnit();
+
+  test::OtherWindow dock("dock", {"--dock-width=640", "--dock-top=40"});
+  ASSERT_NE(dock.xid(), 0u);
+  ASSERT_TRUE(test::waitUntil([this] { return displays_->displays().at(0).workarea.y == 40; }, 10s))
+      << "the laptop's dock was not seen";
+  EXPECT_EQ(displays_->displays().at(1).workarea, displays_->displays().at(1).frame);
+  overlay_->updateInset();
+  EXPECT_EQ(overlay_->topInset(), 0);
+  EXPECT_NEAR(capsule().y, 14 * base, 1);
+
+  // On the laptop's own screen the capsule keeps below the dock.
+  overlay_->choose(displays_->displays().at(0).key);
+  EXPECT_TRUE(test::waitUntil([&] { return std::abs(capsule().y - (40 + 14 * base)) < 1; })) << capsule().y;
+  dock.close();
+  EXPECT_TRUE(test::waitUntil([&] { return std::abs(capsule().y - 14 * base) < 1; }, 10s)) << capsule().y;
+}
+
 TEST_F(TwoDisplaysTest, AChosenDisplayIsKeptAndReturnedTo) {
   monitors_.setEdid(monitors_.edid("LAP", "Laptop panel"));
   ASSERT_TRUE(monitors_.add("A", 0, 0, 640, 800, true));
