@@ -8,6 +8,7 @@
 #include "base/Edition.h"
 #include "app/LinkText.h"
 #include "base/SupportPaths.h"
+#include "app/TickTimer.h"
 #include "app/Timescale.h"
 #include "app/URLCommand.h"
 #include "capsule/CapsuleControls.h"
@@ -68,8 +69,8 @@ AppDelegate::AppDelegate(std::vector<std::string> links)
 AppDelegate::~AppDelegate() {
   // The sinks lean on parts that are destroyed before the engine.
   if (engine_) engine_->setSinks({});
-  for (guint timer : {tickTimer_, musicTimer_})
-    if (timer) g_source_remove(timer);
+  tick_.reset();
+  if (musicTimer_) g_source_remove(musicTimer_);
 }
 
 int AppDelegate::run() {
@@ -140,10 +141,7 @@ void AppDelegate::launch() {
     Diag::log("등록 안 된 키: " + names);
   }
 
-  tickTimer_ = g_timeout_add(static_cast<guint>(tickInterval(factor_) * 1000), +[](gpointer self) -> gboolean {
-    static_cast<AppDelegate*>(self)->engine_->tick();
-    return G_SOURCE_CONTINUE;
-  }, this);
+  tick_ = std::make_unique<TickTimer>(*scheduler_, clock_, factor_, [this] { engine_->tick(); });
 
   observeSystem();
   inbox_.launchFinished();
@@ -205,11 +203,13 @@ void AppDelegate::observeSystem() {
   sleepWatcher_->onWake = [this] {
     Diag::log("잠에서 깨어남 → 타이머 다시 맞춤");
     engine_->resync();
+    tick_->realign();
   };
   clockWatcher_ = std::make_unique<ClockChangeWatcher>();
   clockWatcher_->onChange = [this] {
     Diag::log("시스템 시계 바뀜 → 타이머 다시 맞춤");
     engine_->resync();
+    tick_->realign();
   };
   activeWindow_ = std::make_unique<ActiveWindowWatcher>();
 }
