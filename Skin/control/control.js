@@ -32,6 +32,7 @@
     labelHint: ['(없어도 돼요, 20자까지)', '(optional, up to 20 characters)'],
     labelExample: ['예: 모둠 토론', 'e.g. Group work'],
     start: [n => n + '분 실습 시작', n => 'Start ' + n + ' min'],
+    restart: [n => n + '분으로 새로 시작', n => 'Start over with ' + n + ' min'],
     startBad: ['1분에서 180분 사이로 적어 주세요', 'Enter 1 to 180 minutes'],
     setup: ['처음 준비', 'Settings'],
     testTitle: ['1분 시험 실습', 'One-minute test'],
@@ -213,9 +214,11 @@
     return Math.min(MAX_MINUTES, Math.max(MIN_MINUTES, Math.round(value)));
   }
 
+  let running = false;
+
   function updateStartText() {
     const n = wantedMinutes();
-    setText($('startText'), n === null ? text('startBad') : text('start', n));
+    setText($('startText'), n === null ? text('startBad') : text(running ? 'restart' : 'start', n));
     $('start').disabled = n === null;
     for (const chip of document.querySelectorAll('.chip[data-min]'))
       chip.setAttribute('aria-pressed', String(Number(chip.dataset.min) === n));
@@ -231,6 +234,7 @@
   }
 
   function renderStart(state) {
+    running = isObject(state.timer) && state.timer.phase === 'run';
     const field = $('minutes');
     // The last length started is preselected, unless the teacher is choosing another one.
     if (!minutesEdited && document.activeElement !== field) {

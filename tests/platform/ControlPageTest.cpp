@@ -230,6 +230,17 @@ TEST_F(ControlPageTest, TextsFollowTheEdition) {
               c.edition == Edition::kr ? "실습 중 음악" : "Play music");
     EXPECT_EQ(js("document.querySelector('#chime-twoTone + span').textContent"),
               c.edition == Edition::kr ? "③ 두 음 차임" : "③ Two-tone chime");
+
+    // With the longest texts shown, everything fits the 460-pixel window and stays in its card.
+    push(with(practiceState(), {{"timer", {{"phase", "run"}}},
+                                {"keysFailed", {"Ctrl+Alt+Shift+1", "Ctrl+Alt+Shift+5", "Ctrl+Alt+Shift+0"}}}));
+    unfoldMusic();
+    EXPECT_EQ(js("document.documentElement.scrollWidth"), 460);
+    EXPECT_EQ(js(R"(Array.from(document.querySelectorAll('.card *, .now *')).filter(e => {
+                      const box = e.closest('.card, .now').getBoundingClientRect(), r = e.getBoundingClientRect();
+                      return r.width && (r.left < box.left || r.right > box.right);
+                    }).map(e => e.id || e.className || e.textContent))"),
+              json::array());
   }
 }
 
