@@ -139,7 +139,6 @@
     return Date.now() - (changedAt.get(key) || 0) < SETTLE_MS;
   }
 
-  // ---- the texts that do not change ----
 
   function fillTexts() {
     document.documentElement.lang = EN ? 'en' : 'ko';
@@ -169,7 +168,6 @@
     }
   }
 
-  // ---- now ----
 
   function level(phase, remain) {
     if (phase === 'end') return 'ended';
@@ -204,7 +202,6 @@
     show($('showCap'), state.capHidden === true);
   }
 
-  // ---- starting ----
 
   let minutesEdited = false;
 
@@ -248,7 +245,6 @@
     show($('testDone'), tried);
   }
 
-  // ---- capsule, end sound, shortcuts ----
 
   let screensShown = null;
 
@@ -290,7 +286,6 @@
     show($('keysFailed'), failed.length > 0);
   }
 
-  // ---- wiring ----
 
   function wire() {
     const click = (id, action) => $(id).addEventListener('click', () => post(action));
@@ -333,7 +328,6 @@
     onRadio('chime', v => post('chime', v));
   }
 
-  // ---- sections and readiness ----
 
   const sections = [renderNow, renderStart, renderCapsule, renderSound, renderKeys];
   let last = null;

@@ -40,13 +40,14 @@
     chooseFolder: ['폴더 고르기…', 'Choose folder…'],
     volume: ['음악 크기', 'Music volume'],
     volDefault: [n => '실습은 ' + n + '에서 시작해요', n => 'Practices start at ' + n],
-    saveVol: ['기본으로 저장', 'Save as default']
+    saveVol: ['기본으로 저장', 'Save as default'],
+    musicAlert: ['음악을 확인해 주세요', 'Music needs attention']
   });
   page.fillTexts(section);
+  setText($('musicAlertText'), text('musicAlert'));
 
   const KINDS = ['none', 'loading', 'ready', 'playing', 'warn', 'error'];
 
-  // ---- folding ----
 
   let open = false;
   let wasUnfold = false;
@@ -61,7 +62,6 @@
     $('foldUp').setAttribute('aria-expanded', String(value));
   }
 
-  // ---- rendering ----
 
   let volumeHeld = false;
   let savedTimer = 0;
@@ -94,6 +94,9 @@
     if (box.dataset.kind !== kind) box.dataset.kind = kind;
     setText($('musicStatus'), str(music.status));
     show(box, !!str(music.status));
+    const trouble = kind === 'warn' || kind === 'error';
+    if ($('musicAlert').dataset.kind !== kind) $('musicAlert').dataset.kind = kind;
+    show($('musicAlert'), trouble);
     const title = files ? '' : str(music.title);
     setText($('musicSongText'), title);
     show($('musicSong'), !!title);
@@ -143,10 +146,15 @@
     $('saveVol').disabled = volume === volDefault;
   }
 
-  // ---- the teacher's changes ----
 
   $('fold').addEventListener('click', () => {
     setOpen(true);
+    $('foldUp').focus();
+  });
+  // The page may be taller than the screen: the warning at the top leads to the section.
+  $('musicAlert').addEventListener('click', () => {
+    setOpen(true);
+    section.scrollIntoView({ block: 'start' });
     $('foldUp').focus();
   });
   $('foldUp').addEventListener('click', () => {

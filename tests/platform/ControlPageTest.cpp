@@ -355,7 +355,14 @@ TEST_F(ControlPageTest, UnfoldOpensTheMusicSectionOncePerWarning) {
   run("document.getElementById('foldUp').click()");
   push(warn);
   EXPECT_FALSE(shown("musicBody"));
+  // The alert at the top of the page leads to it.
+  EXPECT_TRUE(shown("musicAlert"));
+  run("document.getElementById('musicAlert').click()");
+  EXPECT_TRUE(shown("musicBody"));
+  EXPECT_EQ(js("document.activeElement.id"), "foldUp");
+  run("document.getElementById('foldUp').click()");
   push(idleState());
+  EXPECT_FALSE(shown("musicAlert"));
   push(warn);
   EXPECT_TRUE(shown("musicBody"));
 }
