@@ -11,6 +11,7 @@
 #include "base/Edition.h"
 #include "app/LinkText.h"
 #include "base/SupportPaths.h"
+#include "app/TickTimer.h"
 #include "app/Timescale.h"
 #include "app/URLCommand.h"
 #include "capsule/CapsuleControls.h"
@@ -75,8 +76,8 @@ AppDelegate::~AppDelegate() {
   if (engine_) engine_->setSinks({});
   control_.reset();
   tray_.reset();
-  for (guint timer : {tickTimer_, musicTimer_})
-    if (timer) g_source_remove(timer);
+  tick_.reset();
+  if (musicTimer_) g_source_remove(musicTimer_);
 }
 
 int AppDelegate::run() {
@@ -156,10 +157,7 @@ void AppDelegate::launch() {
     Diag::log("등록 안 된 키: " + names);
   }
 
-  tickTimer_ = g_timeout_add(static_cast<guint>(tickInterval(factor_) * 1000), +[](gpointer self) -> gboolean {
-    static_cast<AppDelegate*>(self)->engine_->tick();
-    return G_SOURCE_CONTINUE;
-  }, this);
+  tick_ = std::make_unique<TickTimer>(*scheduler_, clock_, factor_, [this] { engine_->tick(); });
 
   observeSystem();
   makeFaces();
@@ -287,11 +285,13 @@ void AppDelegate::observeSystem() {
   sleepWatcher_->onWake = [this] {
     Diag::log("잠에서 깨어남 → 타이머 다시 맞춤");
     engine_->resync();
+    tick_->realign();
   };
   clockWatcher_ = std::make_unique<ClockChangeWatcher>();
   clockWatcher_->onChange = [this] {
     Diag::log("시스템 시계 바뀜 → 타이머 다시 맞춤");
     engine_->resync();
+    tick_->realign();
   };
   activeWindow_ = std::make_unique<ActiveWindowWatcher>();
   activeWindow_->onOwnActivated = [this] { ownWindowActivated(); };

@@ -39,6 +39,7 @@ class TaviWebView;
 class X11Displays;
 class SleepWatcher;
 class SystemChimePlayer;
+class TickTimer;
 class X11HotKeyService;
 
 // The application's controller: one instance per session, builds every part at launch,
@@ -103,7 +104,7 @@ class AppDelegate final : public AppShell {
   std::shared_ptr<ChimeSink> chime_;
   std::unique_ptr<X11HotKeyService> hotKeyService_;
   std::unique_ptr<HotKeys> hotKeys_;
-  guint tickTimer_ = 0;
+  std::unique_ptr<TickTimer> tick_;
   std::unique_ptr<SleepWatcher> sleepWatcher_;
   std::unique_ptr<ClockChangeWatcher> clockWatcher_;
   std::unique_ptr<ActiveWindowWatcher> activeWindow_;

@@ -7,10 +7,10 @@
 #include <unordered_map>
 
 #include <unicode/brkiter.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include "base/Edition.h"
+#include "base/UnicodeTrim.h"
 #include "base/URLComponents.h"
 #include "timer/TimerEngine.h"
 
@@ -68,14 +68,6 @@ std::optional<int64_t> integerItem(const Query& query, const std::string& name) 
   return it == query.end() ? std::nullopt : strictInteger(it->second);
 }
 
-icu::UnicodeString trimmedWhiteSpace(const icu::UnicodeString& text) {
-  int32_t begin = 0;
-  int32_t end = text.length();
-  while (begin < end && u_isUWhiteSpace(text.char32At(begin))) begin = text.moveIndex32(begin, 1);
-  while (end > begin && u_isUWhiteSpace(text.char32At(end - 1))) end = text.moveIndex32(end, -1);
-  return icu::UnicodeString(text, begin, end - begin);
-}
-
 // Counts user-perceived characters (a Hangul syllable or an emoji sequence is one),
 // stopping as soon as the limit is passed.
 bool fitsCharacters(const icu::UnicodeString& text, int limit) {
@@ -98,7 +90,7 @@ std::optional<Command> start(const Query& query) {
   command::Start result{.minutes = static_cast<int>(*minutes)};
   auto label = query.find("label");
   if (label == query.end()) return result;
-  auto trimmed = trimmedWhiteSpace(icu::UnicodeString::fromUTF8(label->second));
+  auto trimmed = icu::UnicodeString::fromUTF8(trimmedWhiteSpace(label->second));
   if (trimmed.isEmpty()) return result;
   // A label too long drops the whole start, not only the label.
   if (!fitsCharacters(trimmed, URLCommand::maxLabel)) return std::nullopt;

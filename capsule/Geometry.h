@@ -39,4 +39,10 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+struct RoundedRect {
+  Rect rect;
+  double radius = 0;
+  bool operator==(const RoundedRect&) const = default;
+};
+
 }  // namespace tavi

@@ -12,6 +12,9 @@ namespace {
 constexpr double kReferenceWidth = 1920;
 // Inset changes smaller than this are rounding, not a panel appearing or going.
 constexpr double kInsetTolerance = 0.5;
+// The skin's corner radii in units (skin.css: 2.4rem and 3rem, a rem being ten units).
+constexpr double kCapsuleRadius = 24;
+constexpr double kMiniRadius = 30;
 
 }  // namespace
 
@@ -129,6 +132,21 @@ void OverlayController::applyFrame() {
 
 void OverlayController::layOutZones() {
   panel_.setPointerZones(layoutDrag({frame_.width, frame_.height}, rect_, capSize_, hovered_, pad));
+  panel_.setVisibleParts(visibleParts());
+}
+
+std::vector<RoundedRect> OverlayController::visibleParts() const {
+  if (capSize_.width < 1 || capSize_.height < 1) return {};
+  const bool grown = hovered_ && rect_.hover.width >= capSize_.width;
+  const Size size = grown ? rect_.hover : capSize_;
+  const Rect area{frame_.width - pad - size.width, pad, size.width, size.height};
+  if (rect_.mini) return {{area, kMiniRadius * unit()}};
+  const double radius = kCapsuleRadius * unit();
+  std::vector<RoundedRect> parts{{{area.maxX() - capSize_.width, pad, capSize_.width, capSize_.height}, radius}};
+  if (grown && size.height > capSize_.height && rect_.bar.width >= 1 && rect_.bar.height >= 1)
+    parts.push_back(
+        {{area.maxX() - rect_.bar.width, area.maxY() - rect_.bar.height, rect_.bar.width, rect_.bar.height}, radius});
+  return parts;
 }
 
 void OverlayController::setHovered(bool on) {

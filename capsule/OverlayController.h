@@ -82,6 +82,8 @@ class OverlayController {
   Rect usableArea() const;
   void applyFrame();
   void layOutZones();
+  // The capsule, and the bar under it while hovered, as the skin draws them.
+  std::vector<RoundedRect> visibleParts() const;
   void setHovered(bool on);
   void setClickThrough(bool on);
 

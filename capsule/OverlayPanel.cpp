@@ -2,6 +2,7 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/X11Display.h"
@@ -13,6 +14,24 @@ namespace {
 cairo_rectangle_int_t pixels(const Rect& r) {
   const int x = static_cast<int>(std::floor(r.minX())), y = static_cast<int>(std::floor(r.minY()));
   return {x, y, static_cast<int>(std::ceil(r.maxX())) - x, static_cast<int>(std::ceil(r.maxY())) - y};
+}
+
+// Adds a rectangle with rounded corners, as whole pixels: one row of pixels at a time in the
+// corners, where the arc is sampled at each row's middle.
+void addRounded(cairo_region_t* region, const RoundedRect& part) {
+  const cairo_rectangle_int_t box = pixels(part.rect);
+  const double r = std::clamp(part.radius, 0.0, std::min(box.width, box.height) / 2.0);
+  const int rows = static_cast<int>(std::ceil(r));
+  for (int row = 0; row < rows; ++row) {
+    const double dy = r - (row + 0.5);
+    const int inset = static_cast<int>(std::lround(r - std::sqrt(std::max(0.0, r * r - dy * dy))));
+    const cairo_rectangle_int_t top{box.x + inset, box.y + row, box.width - 2 * inset, 1};
+    const cairo_rectangle_int_t bottom{box.x + inset, box.y + box.height - 1 - row, box.width - 2 * inset, 1};
+    cairo_region_union_rectangle(region, &top);
+    cairo_region_union_rectangle(region, &bottom);
+  }
+  const cairo_rectangle_int_t middle{box.x, box.y + rows, box.width, box.height - 2 * rows};
+  if (middle.height > 0) cairo_region_union_rectangle(region, &middle);
 }
 
 GObjectPtr<GdkCursor> namedCursor(GtkWidget* widget, CursorKind kind) {
@@ -77,6 +96,10 @@ void OverlayPanel::buildWindow() {
   if (GDK_IS_X11_WINDOW(gtk_widget_get_window(window_.get())))
     gdk_x11_window_set_frame_sync_enabled(gtk_widget_get_window(window_.get()), FALSE);
   applyInputShape();
+  // A compositing manager may start or stop while the panel lives.
+  connections_.push_back(connectSignal(gtk_widget_get_screen(window_.get()), "composited-changed",
+                                       [this](GdkScreen*) { applyVisibleShape(); }));
+  applyVisibleShape();
 }
 
 void OverlayPanel::keepOnTop() {
@@ -127,6 +150,24 @@ void OverlayPanel::setPointerZones(const DragLayout& layout) {
   const Point screen = pointerLocation();
   const Point origin = windowOrigin();
   showCursor({screen.x - origin.x, screen.y - origin.y});
+}
+
+void OverlayPanel::setVisibleParts(const std::vector<RoundedRect>& parts) {
+  if (parts == parts_) return;
+  parts_ = parts;
+  applyVisibleShape();
+}
+
+void OverlayPanel::applyVisibleShape() {
+  GdkWindow* window = gtk_widget_get_window(window_.get());
+  if (gdk_screen_is_composited(gtk_widget_get_screen(window_.get()))) {
+    gdk_window_shape_combine_region(window, nullptr, 0, 0);
+    return;
+  }
+  cairo_region_t* region = cairo_region_create();
+  for (const RoundedRect& part : parts_) addRounded(region, part);
+  gdk_window_shape_combine_region(window, region, 0, 0);
+  cairo_region_destroy(region);
 }
 
 void OverlayPanel::applyInputShape() {

@@ -28,6 +28,7 @@ class OverlayPanel final : public OverlayWindow {
   void setFrame(Rect frame) override;
   void setClickThrough(bool on) override;
   void setPointerZones(const DragLayout& layout) override;
+  void setVisibleParts(const std::vector<RoundedRect>& parts) override;
   Point pointerLocation() const override;
   void popUpMenu(const std::vector<MenuEntry>& entries) override;
 
@@ -42,6 +43,8 @@ class OverlayPanel final : public OverlayWindow {
   void keepOnTop();
   static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent* event, gpointer self);
   void applyInputShape();
+  // Without a compositing manager transparent pixels are black: the panel is cut to the parts.
+  void applyVisibleShape();
   Point windowOrigin() const;
   // A desktop point of an event, in the panel and on the desktop.
   std::pair<Point, Point> locate(double xRoot, double yRoot) const;
@@ -57,6 +60,7 @@ class OverlayPanel final : public OverlayWindow {
   GObjectPtr<GdkCursor> grabCursor_;
   GObjectPtr<GdkCursor> pointerCursor_;
   DragLayout layout_;
+  std::vector<RoundedRect> parts_;
   bool clickThrough_ = true;
   bool shown_ = false;
   std::optional<CursorKind> cursor_;

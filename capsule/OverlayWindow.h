@@ -22,6 +22,9 @@ class OverlayWindow {
   // the clicks inside its frame.
   virtual void setClickThrough(bool on) = 0;
   virtual void setPointerZones(const DragLayout& layout) = 0;
+  // What the skin draws, in window points: where the desktop cannot blend transparent pixels
+  // (no compositing manager), only these parts of the panel show.
+  virtual void setVisibleParts(const std::vector<RoundedRect>& parts) = 0;
   // The pointer's position on the desktop.
   virtual Point pointerLocation() const = 0;
   // A context menu at the pointer.

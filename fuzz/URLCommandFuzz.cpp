@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto encoded = tavi::encodeLinkText(raw);
   require(isFullyEncoded(encoded));
   require(tavi::encodeLinkText(encoded) == encoded);
-  require(!isFullyEncoded(raw) || encoded == raw);
+  // Only brackets and '#' of a text that needs no escaping are escaped, where they stand for the
+  // teacher's text rather than an IP literal or a fragment.
+  require(!isFullyEncoded(raw) || raw.find_first_of("[]#") != std::string_view::npos || encoded == raw);
   checkParse(encoded);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/UnicodeTrim.h"
 #include "music/FileNameOrder.h"
 
 namespace tavi {
@@ -36,13 +37,6 @@ bool stillReadable(const fs::path& file) {
   if (fd < 0) return false;
   ::close(fd);
   return true;
-}
-
-std::string trimmed(const std::string& text) {
-  constexpr const char* space = " \t\n\v\f\r";
-  const auto begin = text.find_first_not_of(space);
-  if (begin == std::string::npos) return {};
-  return text.substr(begin, text.find_last_not_of(space) - begin + 1);
 }
 
 // "/music/Practice/" names the folder Practice.
@@ -317,7 +311,7 @@ std::optional<std::string> FileSource::title(const std::string& key) {
   const auto track =
       std::find_if(tracks_.begin(), tracks_.end(), [&name](const Track& t) { return nameOf(t.file) == name; });
   if (track == tracks_.end()) return std::nullopt;
-  std::string title = trimmed(track->info.title.value_or(""));
+  std::string title = trimmedWhiteSpace(track->info.title.value_or(""));
   if (title.empty()) title = fs::path(name).stem().string();
   titles_.emplace(name, title);
   return title;

@@ -23,8 +23,16 @@ GtkPlayerPanel::GtkPlayerPanel(GtkWidget* content, Size contentSize)
   gtk_window_set_focus_on_map(window, FALSE);
   gtk_window_set_gravity(window, GDK_GRAVITY_SOUTH_EAST);
   gtk_window_stick(window);
-  gtk_widget_set_size_request(content, static_cast<int>(contentSize.width), static_cast<int>(contentSize.height));
+  const int width = static_cast<int>(contentSize.width), height = static_cast<int>(contentSize.height);
+  gtk_widget_set_size_request(content, width, height);
   gtk_container_add(GTK_CONTAINER(window), content);
+  // The page loads long before the panel is first shown. Sized now, it lays out in the viewport it
+  // will have on screen: YouTube's player refuses to play in one smaller than 200 × 200.
+  gtk_widget_show(content);
+  GtkRequisition natural;
+  gtk_widget_get_preferred_size(content, nullptr, &natural);
+  GtkAllocation area{0, 0, width, height};
+  gtk_widget_size_allocate(content, &area);
 
   connections_.push_back(
       connectSignal(window_.get(), "delete-event", [](GtkWidget*, GdkEvent*) -> gboolean { return TRUE; }));

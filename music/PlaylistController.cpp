@@ -369,6 +369,9 @@ void PlaylistController::stepPractice(Date now, double remaining) {
 void PlaylistController::didBecomeReady(int count) {
   ready_ = true;
   loadStartedAt_.reset();
+  // What is ready may be a new player (the page makes one per load; the other source after a
+  // switch) at a level of its own: the next level goes out even when it equals the last one sent.
+  lastVolume_ = -1;
   listCount_ = count;
   showReady();
   // Music switched off while the load was pending stays off.

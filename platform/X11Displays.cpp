@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "capsule/DockStrut.h"
 #include "platform/X11Display.h"
 #include "platform/X11Property.h"
 
@@ -162,19 +163,28 @@ Rect X11Displays::workarea(const Rect& frame) const {
   const unsigned long root = GDK_WINDOW_XID(root_);
   const std::vector<unsigned long> desktop = windowProperty32(display_, root, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
   const unsigned long current = desktop.empty() ? 0 : desktop.front();
-  // Per monitor where the window manager says so (GNOME, with panels on one monitor only),
-  // else the one work area of the whole desktop.
+  // Per monitor where the window manager says so (GNOME).
   const std::string perMonitor = "_GTK_WORKAREAS_D" + std::to_string(current);
-  std::vector<unsigned long> areas = windowProperty32(display_, root, perMonitor.c_str(), XA_CARDINAL);
-  if (areas.empty()) {
-    const std::vector<unsigned long> all = windowProperty32(display_, root, "_NET_WORKAREA", XA_CARDINAL);
-    if (all.size() >= 4 * (current + 1)) areas.assign(all.begin() + 4 * current, all.begin() + 4 * (current + 1));
-  }
+  const std::vector<unsigned long> areas = windowProperty32(display_, root, perMonitor.c_str(), XA_CARDINAL);
   for (std::size_t i = 0; i + 4 <= areas.size(); i += 4) {
     const Rect inside = rectOf(areas[i], areas[i + 1], areas[i + 2], areas[i + 3]).intersection(frame);
     if (!inside.isEmpty()) return inside;
   }
-  return frame;
+  // Elsewhere the one _NET_WORKAREA spans the whole desktop, so that a panel on the laptop would
+  // push the capsule down on the projector too: the docks' own struts say which display they take.
+  Window rootReturn = None;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(GDK_DISPLAY_XDISPLAY(display_), root, &rootReturn, &x, &y, &width, &height, &border, &depth))
+    return frame;
+  const Size screen{static_cast<double>(width), static_cast<double>(height)};
+  std::vector<DockStrut> struts;
+  for (unsigned long window : windowProperty32(display_, root, "_NET_CLIENT_LIST", XA_WINDOW)) {
+    std::vector<unsigned long> values = windowProperty32(display_, window, "_NET_WM_STRUT_PARTIAL", XA_CARDINAL);
+    if (values.empty()) values = windowProperty32(display_, window, "_NET_WM_STRUT", XA_CARDINAL);
+    if (const std::optional<DockStrut> strut = DockStrut::fromValues(values, screen)) struts.push_back(*strut);
+  }
+  return DockStrut::workarea(frame, screen, struts);
 }
 
 bool X11Displays::isFullScreen(const DisplayInfo& display) const {

@@ -2,6 +2,8 @@
 # A short practice on the headless desktop, at sixty times speed: a slide link starts it, a
 # shortcut lengthens it, and the folder OUT keeps the lecture log, the diagnostic log, the
 # recorded end sound and screenshots. Run inside scripts/harness.sh (./run.sh --demo does).
+# Each step waits for what the previous one shows (a log line, the capsule on the screen), so
+# the story is the same on a slow machine.
 # Usage: demo.sh OUT BUILD_DIR
 set -euo pipefail
 out=$1
@@ -9,8 +11,14 @@ app="$2/bin/daveviduz"
 export XDG_CONFIG_HOME="$out/config" XDG_DATA_HOME="$out/data" TAVI_TIMESCALE=60
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 support="$XDG_DATA_HOME/DaveViduz"
+log="$support/lecture-log.jsonl"
+# The top-right corner of the harness display, where the capsule lives.
+corner=480x200+800+0
+raw="$out/end-sound.raw"
+pcm=(-t raw -r 48000 -e signed -b 16 -c 2)
 
 say() { echo "demo: $*"; }
+fail() { say "$*"; exit 1; }
 wait_for() { # seconds, command...
   local tries=$(($1 * 10)); shift
   until "$@" >/dev/null 2>&1; do
@@ -18,29 +26,58 @@ wait_for() { # seconds, command...
   done
 }
 shot() { import -window root "$out/$1.png" 2>/dev/null && say "screenshot $1.png"; }
+corner_shot() { import -window root -crop "$corner" +repage "$1" 2>/dev/null; }
+logged() { grep -q "\"cue\":\"$1\"" "$log"; }
+# Pixels of the corner that differ clearly from the empty corner: the capsule is drawn.
+capsule_shows() {
+  corner_shot "$out/.now.png" || return 1
+  local n
+  n=$(compare -metric AE -fuzz 15% "$out/.empty.png" "$out/.now.png" null: 2>&1 >/dev/null) || true
+  awk -v n="${n:-0}" 'BEGIN { exit !(n + 0 > 2000) }'
+}
+capsule_gone() { ! capsule_shows; }
+# The ended capsule is red all over.
+capsule_ended() {
+  corner_shot "$out/.now.png" || return 1
+  local n
+  n=$(convert "$out/.now.png" -fx '(r>0.55 && g<0.3 && b<0.3) ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:)
+  [ "$n" -gt 2000 ]
+}
+# The end sound was heard and has faded: loud somewhere, silent in the last half second.
+chime_played() {
+  local all tail
+  all=$(sox "${pcm[@]}" "$raw" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
+  tail=$(sox "${pcm[@]}" "$raw" -n trim -0.5 stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
+  awk -v a="${all:-0}" -v t="${tail:-1}" 'BEGIN { exit !(a > 0.05 && t < 0.01) }'
+}
 
 "$app" >"$out/app-output.log" 2>&1 &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true; kill "${rec:-}" 2>/dev/null || true' EXIT
-wait_for 20 grep -q "시작 pid" "$support/debug.log" || { say "the timer did not start"; exit 1; }
-sleep 1
-parec -d testsink.monitor --file-format=wav "$out/end-sound.wav" &
+trap 'kill "$pid" 2>/dev/null || true; kill "${rec:-}" 2>/dev/null || true; rm -f "$out"/.*.png' EXIT
+wait_for 60 grep -q "시작 pid" "$support/debug.log" || fail "the timer did not start"
+wait_for 30 corner_shot "$out/.empty.png" || fail "no screenshot"
+parec -d testsink.monitor --raw --format=s16le --rate=48000 --channels=2 --latency-msec=20 "$raw" &
 rec=$!
+wait_for 30 sh -c 'pactl list short source-outputs | grep -q .' || fail "no recording"
 
-say "slide link: daveviduz://start?min=3&label=데모 실습"
-"$app" "daveviduz://start?min=3&label=데모 실습"
-wait_for 10 grep -q '"start"' "$support/lecture-log.jsonl"
+say "slide link: daveviduz://start?min=10&label=데모 실습"
+"$app" "daveviduz://start?min=10&label=데모 실습"
+wait_for 60 logged start || fail "the link started nothing"
+wait_for 60 capsule_shows || fail "no capsule"
 shot 1-started
 say "shortcut: Ctrl+Alt+1 (one more minute)"
-sleep 0.5
 xdotool key ctrl+alt+1
-say "waiting for the end (four clock minutes take about four seconds)"
-wait_for 20 grep -q '"cue":"end"' "$support/lecture-log.jsonl" || { say "no end"; exit 1; }
-sleep 1.5
+wait_for 60 logged changed || fail "the shortcut changed nothing"
+logged end && fail "the practice ended before the shortcut"
+say "waiting for the end (eleven clock minutes take about eleven seconds)"
+wait_for 120 logged end || fail "no end"
+wait_for 60 capsule_ended || fail "the capsule does not show the end"
+wait_for 60 chime_played || fail "no end sound"
 shot 2-ended
 kill "$rec"; wait "$rec" 2>/dev/null || true
+sox "${pcm[@]}" "$raw" "$out/end-sound.wav" && rm -f "$raw"
 "$app" "daveviduz://finish"
-sleep 0.3
+wait_for 60 capsule_gone || fail "the capsule stays after finish"
 kill "$pid"; wait "$pid" 2>/dev/null || true
 cp "$support/lecture-log.jsonl" "$support/debug.log" "$out/"
 say "lecture log:"

@@ -349,6 +349,30 @@ TEST_F(OverlayControllerTest, TheBarUnderTheCapsuleCountsOnlyWhileHovered) {
   EXPECT_TRUE(panel.clickThrough);
 }
 
+// Where transparent pixels cannot be blended, the panel shows only these.
+TEST_F(OverlayControllerTest, TheVisiblePartsAreTheCapsuleAndWhileHoveredItsBar) {
+  start();
+  EXPECT_TRUE(panel.parts.empty());
+  skin.handleMessage(rectMessage());
+  const RoundedRect capsule{{24, 20, 200, 60}, 24};
+  EXPECT_EQ(panel.parts, std::vector{capsule});
+  hoverAt({150, 50}, 0);
+  EXPECT_EQ(panel.parts, (std::vector{capsule, RoundedRect{{104, 80, 120, 30}, 24}}));
+  hoverAt({-50, -50}, 1);
+  hoverAt({-50, -50}, 2);
+  EXPECT_EQ(panel.parts, std::vector{capsule});
+
+  json mini = rectMessage();
+  mini["w"] = mini["hw"] = 80;
+  mini["h"] = mini["hh"] = 50;
+  mini["mini"] = true;
+  skin.handleMessage(mini);
+  EXPECT_EQ(panel.parts, std::vector{(RoundedRect{{24, 20, 80, 50}, 30})});
+
+  overlay->setScale(2);
+  EXPECT_EQ(panel.parts.at(0).radius, 60);
+}
+
 TEST_F(OverlayControllerTest, NewGeometryMovesThePanelOnlyWhenItsSizeChanges) {
   startWithCapsule();
   const std::size_t frames = panel.frames.size();

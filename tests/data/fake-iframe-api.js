@@ -41,6 +41,8 @@
     frame.className = 'fake-player';
     frame.style.cssText = 'width:100%;height:100%;background:#203040';
     old.parentNode.replaceChild(frame, old);
+    // The page's viewport and the player's frame as the player is made.
+    record('layout', [window.innerWidth, window.innerHeight, frame.offsetWidth, frame.offsetHeight]);
 
     function fire(name, data) {
       setTimeout(function () {

@@ -3,6 +3,7 @@
 //   --fullscreen   asks the window manager for full screen, as a slide show does
 //   --log-clicks   adds " clicked X,Y" (desktop coordinates) to the title on every button press
 //   --dock-top=N   a dock N pixels high along the top of the screen, reserving that strip
+//   --dock-width=W (before --dock-top) the dock covers only the first W pixels from the left
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
@@ -14,12 +15,12 @@
 namespace {
 
 std::string title;
+long dockWidth = 0;
 
 // Reserves the top strip as panels do (_NET_WM_STRUT_PARTIAL: left, right, top, bottom, then
 // the start and end of each).
-void reserveTop(GtkWidget* window, long height) {
+void reserveTop(GtkWidget* window, long height, long width) {
   GdkWindow* gdkWindow = gtk_widget_get_window(window);
-  const long width = gdk_window_get_width(gdk_get_default_root_window());
   const long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
   gdk_property_change(gdkWindow, gdk_atom_intern_static_string("_NET_WM_STRUT_PARTIAL"),
                       gdk_atom_intern_static_string("CARDINAL"), 32, GDK_PROP_MODE_REPLACE,
@@ -34,11 +35,12 @@ gboolean logClick(GtkWidget* widget, GdkEventButton* event, gpointer) {
 }
 
 void makeDock(GtkWidget* window, long height) {
+  const long width = dockWidth > 0 ? dockWidth : gdk_window_get_width(gdk_get_default_root_window());
   gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_DOCK);
-  gtk_window_set_default_size(GTK_WINDOW(window), gdk_window_get_width(gdk_get_default_root_window()), int(height));
+  gtk_window_set_default_size(GTK_WINDOW(window), int(width), int(height));
   gtk_window_move(GTK_WINDOW(window), 0, 0);
   gtk_widget_realize(window);
-  reserveTop(window, height);
+  reserveTop(window, height, width);
 }
 
 }  // namespace
@@ -56,6 +58,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--log-clicks") == 0) {
       gtk_widget_add_events(window, GDK_BUTTON_PRESS_MASK);
       g_signal_connect(window, "button-press-event", G_CALLBACK(logClick), nullptr);
+    } else if (std::strncmp(argv[i], "--dock-width=", 13) == 0) {
+      dockWidth = std::atol(argv[i] + 13);
     } else if (std::strncmp(argv[i], "--dock-top=", 11) == 0) {
       makeDock(window, std::atol(argv[i] + 11));
     }

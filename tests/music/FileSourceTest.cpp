@@ -441,14 +441,19 @@ TEST_F(FileSourceTest, VolumeIsClampedAndLinear) {
 }
 
 TEST_F(FileSourceTest, TitlesComeFromTagsOrNamesAndAreKept) {
-  songs({"Intro.mp3", "Song.mp3", "Blank.mp3", "a.b.wav"});
+  songs({"Intro.mp3", "Song.mp3", "Blank.mp3", "a.b.wav", "Wide.mp3", "NoBreak.mp3"});
   probe->playable["Song.mp3"] = song(60, "  Song \t");
   probe->playable["Blank.mp3"] = song(60, "   ");
+  // No-break, ideographic and em spaces around the tag; a tag of no-break spaces alone.
+  probe->playable["Wide.mp3"] = song(60, "\u00A0\u3000노래 하나\u2003\n");
+  probe->playable["NoBreak.mp3"] = song(60, "\u00A0\u00A0\u202F");
   loadFolder();
 
   EXPECT_EQ(source->title("file:Intro.mp3"), "Intro");
   EXPECT_EQ(source->title("file:Song.mp3"), "Song");
   EXPECT_EQ(source->title("file:Blank.mp3"), "Blank");
+  EXPECT_EQ(source->title("file:Wide.mp3"), "노래 하나");
+  EXPECT_EQ(source->title("file:NoBreak.mp3"), "NoBreak");
   EXPECT_EQ(source->title("file:a.b.wav"), "a.b");
   EXPECT_EQ(source->title("Intro.mp3"), std::nullopt);
   EXPECT_EQ(source->title("file:other.mp3"), std::nullopt);

@@ -914,6 +914,31 @@ TEST_F(PlaylistControllerTest, NewLinkIsStoredAndLoaded) {
   EXPECT_EQ(display->songs.back(), "Renamed");
 }
 
+// The level 0 at the end of one practice is not the new player's: a back end that became ready
+// again (a new link, the other source, a restart) hears the start's level before it plays.
+TEST_F(PlaylistControllerTest, ANewBackEndHearsTheLevelBeforeItPlays) {
+  const std::function<void()> changes[] = {
+      [this] { ctl->setVideo("zyxwvutsrqp", std::nullopt, std::nullopt); },
+      [this] {
+        ctl->selection = [] { return std::optional<std::string>("files"); };
+        ctl->sourceChanged();
+      },
+      [this] { player->onError(-2); },
+  };
+  for (const auto& change : changes) {
+    reset();
+    playSteadily();
+    endPractice();
+    ASSERT_EQ(level(), 0);
+    change();
+    player->onReady(0);
+    player->calls.clear();
+    clock->advance(60);
+    startPractice();
+    EXPECT_EQ(player->calls, (std::vector<std::string>{"volume 0", "play"}));
+  }
+}
+
 TEST_F(PlaylistControllerTest, SourceChangeLoadsTheSelection) {
   storeLink(video);
   readyController();

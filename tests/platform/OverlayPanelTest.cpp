@@ -4,6 +4,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ namespace tavi {
 namespace {
 
 constexpr guint32 kRed = 0xFF0000;
+constexpr guint32 kBlue = 0x0000FF;
 // The test window's background (the GTK theme's window colour).
 constexpr guint32 kWindowGrey = 0xF6F5F4;
 
@@ -145,6 +147,17 @@ class OverlayPanelTest : public test::GtkTest {
     xdotool({"click", "1"});
   }
 
+  // Presses on the capsule and starts dragging it by a few points that keep the pointer on it,
+  // until the capsule follows. A long first move could reach the hover check before the press
+  // does: off the capsule, it would empty the input shape and the press would be lost.
+  void beginDrag(Point at) {
+    pointAt(at);
+    const double before = capsule().x;
+    xdotool({"mousedown", "1"});
+    xdotool({"mousemove", coordinate(at.x - 6), coordinate(at.y)});
+    ASSERT_TRUE(test::waitUntil([&] { return std::abs(capsule().x - (before - 6)) < 1; }, 10s)) << capsule().x;
+  }
+
   // The place stored for the display the capsule is on.
   std::optional<json> storedPos() const { return settings_.value("pos." + overlay_->screen()->key); }
 
@@ -194,6 +207,33 @@ TEST_F(OverlayPanelTest, StaysAboveAFocusedFullScreenWindowAndLetsClicksThroughO
   EXPECT_TRUE(capsuleShows());
 }
 
+// Also where no compositing manager blends the transparent margin over the slides (there it
+// would be black): nothing of the panel but the capsule, and its bar while hovered, shows.
+TEST_F(OverlayPanelTest, OnlyTheCapsuleCoversTheSlides) {
+  test::OtherWindow slides("slides", {"--fullscreen"});
+  ASSERT_NE(slides.xid(), 0u);
+  ASSERT_TRUE(test::activate(slides.xid()));
+  ASSERT_TRUE(eventually([this] { return capsuleShows(); })) << "the capsule went under the slides";
+  const Rect panel = panelFrame(), cap = capsule();
+  const std::vector<Point> margin = {{panel.x + 2, panel.y + 2},
+                                     {cap.x - 5, cap.y + cap.height / 2},
+                                     {panel.maxX() - 3, cap.maxY() + 5},
+                                     {cap.x + 5, panel.maxY() - 3}};
+  auto slidesShowAround = [&](const std::vector<Point>& points) {
+    const Screenshot shot = screenshot();
+    return std::ranges::all_of(points, [&](Point p) { return shot.at(p) == kWindowGrey; });
+  };
+  EXPECT_TRUE(eventually([&] { return slidesShowAround(margin); }));
+
+  // Hovered: the bar under the capsule's right end shows; left of it, the slides.
+  pointAt(capsuleCenter());
+  const double unit = overlay_->unit();
+  const Point barCenter{cap.maxX() - 60 * unit, cap.maxY() + 15 * unit};
+  EXPECT_TRUE(eventually([&] { return screenshot().at(barCenter) == kBlue; })) << "no bar";
+  EXPECT_TRUE(slidesShowAround({{cap.x + 20 * unit, cap.maxY() + 15 * unit}, {panel.x + 2, panel.y + 2}}));
+  EXPECT_EQ(screenshot().at(capsuleCenter()), kRed);
+}
+
 TEST_F(OverlayPanelTest, TheInsetKeepsADockClearExceptUnderASlideShow) {
   const double base = overlay_->baseUnit();
   test::OtherWindow dock("dock", {"--dock-top=40"});
@@ -227,8 +267,7 @@ TEST_F(OverlayPanelTest, DraggingMovesTheCapsuleWithinTheDisplayAndSavesItsPlace
   const double base = overlay_->baseUnit();
   const Rect before = capsule();
   const Point start{before.x + 10, before.y + 10};
-  pointAt(start);
-  xdotool({"mousedown", "1"});
+  ASSERT_NO_FATAL_FAILURE(beginDrag(start));
   xdotool({"mousemove", coordinate(start.x - 30), coordinate(start.y + 20)});
   xdotool({"mousemove", coordinate(start.x - 60), coordinate(start.y + 40)});
   EXPECT_TRUE(test::waitUntil([&] { return std::abs(capsule().x - (before.x - 60)) < 1; })) << capsule().x;
@@ -242,8 +281,7 @@ TEST_F(OverlayPanelTest, DraggingMovesTheCapsuleWithinTheDisplayAndSavesItsPlace
 
   // Dragged past the top-right corner it stops at the display's edges.
   const Point again{capsule().x + 10, capsule().y + 10};
-  pointAt(again);
-  xdotool({"mousedown", "1"});
+  ASSERT_NO_FATAL_FAILURE(beginDrag(again));
   xdotool({"mousemove", coordinate(again.x + 200), "0"});
   xdotool({"mouseup", "1"});
   EXPECT_TRUE(test::waitUntil([&] { return storedPos() == json::array({0, 0}); }));
@@ -309,8 +347,7 @@ TEST_F(TwoDisplaysTest, TheCapsuleGoesToTheProjectorAndKeepsAPlacePerDisplay) {
 
   // A place on the projector is kept for the projector.
   const Point start{capsule().x + 10, capsule().y + 10};
-  pointAt(start);
-  xdotool({"mousedown", "1"});
+  ASSERT_NO_FATAL_FAILURE(beginDrag(start));
   xdotool({"mousemove", coordinate(start.x - 100), coordinate(start.y)});
   xdotool({"mouseup", "1"});
   ASSERT_TRUE(test::waitUntil([this] { return settings_.value("pos.main").has_value(); }));
@@ -324,6 +361,33 @@ TEST_F(TwoDisplaysTest, TheCapsuleGoesToTheProjectorAndKeepsAPlacePerDisplay) {
   ASSERT_TRUE(monitors_.add("B", 640, 0, 640, 800, false));
   EXPECT_TRUE(test::waitUntil([this] { return overlay_->screen()->frame.x == 640; }));
   EXPECT_NEAR(capsule().maxX(), 640 + 640 - (24 + 300) / 3.0, 1);
+}
+
+// Window managers other than mutter publish one work area for the whole desktop; a dock on the
+// laptop's screen must not push the capsule down on the projector.
+TEST_F(TwoDisplaysTest, ADockOnTheLaptopLeavesTheProjectorsTopClear) {
+  if (test::runTool({"sh", "-c", "xprop -root _GTK_WORKAREAS_D0 | grep -q ="}))
+    GTEST_SKIP() << "this window manager reports the work areas of its own monitors, not the test's";
+  monitors_.setEdid(monitors_.edid("LAP", "Laptop panel"));
+  ASSERT_TRUE(monitors_.add("A", 0, 0, 640, 800, true));
+  ASSERT_TRUE(monitors_.add("B", 640, 0, 640, 800, false));
+  ASSERT_TRUE(test::waitUntil([this] { return onDisplayAt(640); })) << capsule().maxX();
+  const double base = overlay_->baseUnit();
+
+  test::OtherWindow dock("dock", {"--dock-width=640", "--dock-top=40"});
+  ASSERT_NE(dock.xid(), 0u);
+  ASSERT_TRUE(test::waitUntil([this] { return displays_->displays().at(0).workarea.y == 40; }, 10s))
+      << "the laptop's dock was not seen";
+  EXPECT_EQ(displays_->displays().at(1).workarea, displays_->displays().at(1).frame);
+  overlay_->updateInset();
+  EXPECT_EQ(overlay_->topInset(), 0);
+  EXPECT_NEAR(capsule().y, 14 * base, 1);
+
+  // On the laptop's own screen the capsule keeps below the dock.
+  overlay_->choose(displays_->displays().at(0).key);
+  EXPECT_TRUE(test::waitUntil([&] { return std::abs(capsule().y - (40 + 14 * base)) < 1; })) << capsule().y;
+  dock.close();
+  EXPECT_TRUE(test::waitUntil([&] { return std::abs(capsule().y - 14 * base) < 1; }, 10s)) << capsule().y;
 }
 
 TEST_F(TwoDisplaysTest, AChosenDisplayIsKeptAndReturnedTo) {

@@ -261,7 +261,7 @@ TEST_F(YouTubeLoginWindowTest, AlreadySignedInWindowStaysOpen) {
   EXPECT_EQ(closings, 0);
 }
 
-TEST_F(YouTubeLoginWindowTest, OpeningBeforeAnyCheckAndFindingASignInLeavesItOpen) {
+TEST_F(YouTubeLoginWindowTest, OpeningBeforeAnyCheckAndFindingASignInClosesItSoonAfter) {
   addCookie(".youtube.com", "LOGIN_INFO", 365 * day);
   showAndWaitForThePage();
   // A sign-in found while the state was still unknown counts as new.

@@ -259,6 +259,15 @@ TEST_F(YouTubePlayerTest, LoadsMadeBeforeTheApiArrivedWaitAndOnlyTheNewestRuns) 
   EXPECT_FALSE(panelShown()) << "the panel waits for playback";
 }
 
+// The page loads while the panel is hidden, yet lays out at the size it will show at: YouTube's
+// player wants a viewport of 200 × 200 at least.
+TEST_F(YouTubePlayerTest, ThePageHasThePanelsSizeFromItsFirstLoad) {
+  start(server_.options());
+  loadAndWait("Ab3_-xYz789");
+  EXPECT_FALSE(panelShown());
+  EXPECT_EQ(calls("layout"), json::parse("[[356, 200, 356, 200]]"));
+}
+
 TEST_F(YouTubePlayerTest, ScriptsReachTheFakePlayerAndItsReportsComeBack) {
   start(server_.options());
   player_->load("", "PLlist", 30.9, 2);

@@ -13,6 +13,7 @@ class FakeOverlayWindow final : public OverlayWindow {
   void setFrame(Rect frame) override { frames.push_back(frame); }
   void setClickThrough(bool on) override { clickThrough = on; }
   void setPointerZones(const DragLayout& layout) override { zones = layout; }
+  void setVisibleParts(const std::vector<RoundedRect>& shown) override { parts = shown; }
   Point pointerLocation() const override { return pointer; }
   void popUpMenu(const std::vector<MenuEntry>& entries) override { menu = entries; }
 
@@ -39,6 +40,7 @@ class FakeOverlayWindow final : public OverlayWindow {
   std::vector<Rect> frames;
   bool clickThrough = false;
   DragLayout zones;
+  std::vector<RoundedRect> parts;
   Point pointer{-500, -500};
   std::vector<MenuEntry> menu;
 };
