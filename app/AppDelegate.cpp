@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include "BuildConfig.h"
+#include "app/AppIndicatorStatusItem.h"
+#include "app/AppParts.h"
+#include "app/PlaylistInput.h"
 #include "base/AppInfo.h"
 #include "base/Edition.h"
 #include "app/LinkText.h"
@@ -141,11 +144,15 @@ void AppDelegate::launch() {
   }
 
   tickTimer_ = g_timeout_add(static_cast<guint>(tickInterval(factor_) * 1000), +[](gpointer self) -> gboolean {
-    static_cast<AppDelegate*>(self)->engine_->tick();
+    auto* delegate = static_cast<AppDelegate*>(self);
+    delegate->engine_->tick();
+    // Rebuilds only when something the menu shows has changed.
+    if (delegate->tray_) delegate->tray_->refresh();
     return G_SOURCE_CONTINUE;
   }, this);
 
   observeSystem();
+  makeTray();
   inbox_.launchFinished();
 }
 
@@ -212,6 +219,35 @@ void AppDelegate::observeSystem() {
     engine_->resync();
   };
   activeWindow_ = std::make_unique<ActiveWindowWatcher>();
+}
+
+// The status item in the panel's tray, with the status menu.
+void AppDelegate::makeTray() {
+  tray_ = std::make_unique<AppIndicatorStatusItem>(AppParts{*engine_, *displays_, *overlay_, *skin_, *capsule_,
+                                                            *playlist_, *musicHub_, *ytPlayer_, *ytLogin_, *chime_,
+                                                            *chimePlayer_, *hotKeys_, settings_, *this});
+}
+
+// The control window is not part of this build yet: its two operations have nothing to show.
+void AppDelegate::showControl() {}
+void AppDelegate::popUpMenu() {}
+
+void AppDelegate::quit() { g_application_quit(G_APPLICATION(app_.get())); }
+
+std::optional<std::string> AppDelegate::applyPlaylistInput(const std::string& text) {
+  return tavi::applyPlaylistInput(text, playlist_, *titles_, [this] {
+    if (tray_) tray_->refresh();
+  });
+}
+
+void AppDelegate::returnFocus() {
+  if (activeWindow_) activeWindow_->activateLastOther();
+}
+
+void AppDelegate::openURI(const std::string& uri) {
+  g_autoptr(GError) error = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error))
+    Diag::log("링크 열기 실패 " + uri + ": " + (error ? error->message : ""));
 }
 
 void AppDelegate::handleURL(const std::string& text) { inbox_.receive(encodeLinkText(text)); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppShell.h"
 #include "app/HotKeys.h"
 #include "base/JsonSettingsStore.h"
 #include "app/URLInbox.h"
@@ -18,6 +19,7 @@
 namespace tavi {
 
 class ActiveWindowWatcher;
+class AppIndicatorStatusItem;
 class CapsuleControls;
 class ClockChangeWatcher;
 class FileSource;
@@ -39,7 +41,7 @@ class X11HotKeyService;
 
 // The application's controller: one instance per session, builds every part at launch,
 // wires them to one another and feeds the engine from links, shortcuts and the clock.
-class AppDelegate {
+class AppDelegate : private AppShell {
  public:
   explicit AppDelegate(std::vector<std::string> links);
   ~AppDelegate();
@@ -57,6 +59,14 @@ class AppDelegate {
   void handleURL(const std::string& text);
   void runURL(const std::string& url);
   bool forwardToRunningInstance();
+  void makeTray();
+
+  void showControl() override;
+  void quit() override;
+  void popUpMenu() override;
+  std::optional<std::string> applyPlaylistInput(const std::string& text) override;
+  void returnFocus() override;
+  void openURI(const std::string& uri) override;
 
   std::vector<std::string> launchLinks_;
   GObjectPtr<GtkApplication> app_;
@@ -91,6 +101,8 @@ class AppDelegate {
   std::unique_ptr<ActiveWindowWatcher> activeWindow_;
   URLInbox inbox_;
   std::optional<Date> lastURLAt_;
+  // Last: it reaches every part above.
+  std::unique_ptr<AppIndicatorStatusItem> tray_;
 };
 
 }  // namespace tavi
