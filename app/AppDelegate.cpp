@@ -157,7 +157,12 @@ void AppDelegate::launch() {
     Diag::log("등록 안 된 키: " + names);
   }
 
-  tick_ = std::make_unique<TickTimer>(*scheduler_, clock_, factor_, [this] { engine_->tick(); });
+  tick_ = std::make_unique<TickTimer>(*scheduler_, clock_, factor_, [this] {
+    engine_->tick();
+    // Whatever else the menu shows (settings changed in the window, music) is caught up here; it
+    // is rebuilt only when something changed.
+    if (tray_) tray_->refresh();
+  });
 
   observeSystem();
   makeFaces();

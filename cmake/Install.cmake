@@ -16,6 +16,11 @@ function(tavi_install_edition EDITION EDITION_BUNDLE_ID EDITION_PROGRAM EDITION_
   configure_file(${CMAKE_SOURCE_DIR}/packaging/app.desktop.in ${out}/desktop.in @ONLY)
   install(FILES ${out}/info.json DESTINATION ${CMAKE_INSTALL_DATADIR}/${EDITION_BUNDLE_ID})
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/Skin DESTINATION ${CMAKE_INSTALL_DATADIR}/${EDITION_BUNDLE_ID})
+  # The icon is named after the edition, as its desktop entry is; the symbolic one goes to the tray.
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/timer.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${EDITION_BUNDLE_ID}.svg)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/timer-symbolic.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${EDITION_BUNDLE_ID}-symbolic.svg)
   install(CODE "
     set(EDITION_EXEC \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${EDITION_PROGRAM}\")
     configure_file(${out}/desktop.in

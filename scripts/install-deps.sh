@@ -14,7 +14,7 @@ runtime=(gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugin
 desktop=(xvfb xauth mutter dbus pulseaudio pulseaudio-utils xdotool x11-utils
   x11-xserver-utils imagemagick sox libsox-fmt-all)
 testonly=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
-  xfwm4 ffmpeg lame python3 xclip)
+  xfwm4 ffmpeg lame python3 xclip libglib2.0-bin)
 
 case "${1:-}" in
   run)  want=("${build[@]}" "${runtime[@]}" "${desktop[@]}") ;;

@@ -12,7 +12,7 @@ bool exportObject(GDBusConnection* bus, const FakeObject& object) {
     std::fprintf(stderr, "fake: bad interface XML: %s\n", error ? error->message : "no interface");
     return false;
   }
-  const GDBusInterfaceVTable vtable{object.onCall, nullptr, nullptr, {}};
+  const GDBusInterfaceVTable vtable{object.onCall, object.onGetProperty, nullptr, {}};
   return g_dbus_connection_register_object(bus, object.path, node->interfaces[0], &vtable, nullptr, nullptr,
                                            nullptr) != 0;
 }

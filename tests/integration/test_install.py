@@ -44,6 +44,13 @@ class InstallTest(unittest.TestCase):
                 text += f.read()
         self.assertIn("MimeType=x-scheme-handler/daveviduz;", text)
         self.assertIn("MimeType=x-scheme-handler/velmora;", text)
+        # Each entry's icon, and the tray's symbolic one, under the edition's name.
+        icons = os.path.join(self.prefix, "share", "icons", "hicolor", "scalable", "apps")
+        for entry in (e for e in entries if e.endswith(".desktop")):
+            name = entry[:-len(".desktop")]
+            self.assertIn("\nIcon=%s\n" % name, text)
+            for icon in (name, name + "-symbolic"):
+                self.assertTrue(os.path.isfile(os.path.join(icons, icon + ".svg")), icon)
         for scheme in ("daveviduz", "velmora"):
             query = subprocess.run(["xdg-mime", "query", "default", "x-scheme-handler/" + scheme],
                                    capture_output=True, text=True, env=self.env)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,7 +26,10 @@ namespace tavi::test {
 // The sign-in window: the test sets its state.
 class FakeSignIn final : public SignInWindow {
  public:
-  void refresh() override { ++refreshes; }
+  void refresh() override {
+    ++refreshes;
+    if (onRefresh) onRefresh();
+  }
   void show() override {
     ++shows;
     open = true;
@@ -39,6 +43,8 @@ class FakeSignIn final : public SignInWindow {
   bool open = false;
   int refreshes = 0;
   int shows = 0;
+  // A check that answers at once.
+  std::function<void()> onRefresh;
 };
 
 // The application's own operations, recorded.

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/AppParts.h"
+#include "app/StatusMenu.h"
+#include "app/StatusMenuLine.h"
+#include "platform/GObjectPtr.h"
+#include "platform/MainLoopScheduler.h"
+#include "platform/Signal.h"
+
+namespace tavi {
+
+// The status item in the desktop panel's tray (a StatusNotifierItem) with the status menu. The tray
+// cannot tell when its menu is about to open, so the menu is rebuilt whenever what it shows changed.
+class AppIndicatorStatusItem {
+ public:
+  explicit AppIndicatorStatusItem(AppParts parts);
+  ~AppIndicatorStatusItem();
+  AppIndicatorStatusItem(const AppIndicatorStatusItem&) = delete;
+  AppIndicatorStatusItem& operator=(const AppIndicatorStatusItem&) = delete;
+
+  // Rebuilds the menu when anything it shows changed since the last build; nothing otherwise.
+  void refresh();
+  // The same menu, rebuilt, popped up at the pointer over `widget` (the control window's view).
+  void popUpMenu(GtkWidget* widget);
+
+  // How many times the tray's menu was built, for tests and the benchmark.
+  int rebuildCount() const { return rebuilds_; }
+
+ private:
+  // A GtkMenu of `lines`; its handlers go to `handlers`.
+  GtkWidget* buildMenu(const std::vector<StatusMenuLine>& lines, std::vector<SignalConnection>& handlers);
+  void appendLine(GtkWidget* menu, const StatusMenuLine& line, std::vector<SignalConnection>& handlers);
+  // A line was chosen: its mark stays as the model says, and its action runs once the menu's signal
+  // is over; then the menu shows what it changed.
+  void choose(GtkMenuItem* item, bool marked, const std::function<void()>& action);
+
+  StatusMenu menu_;
+  // The model the tray's menu was last built from.
+  std::optional<std::vector<StatusMenuLine>> built_;
+  int rebuilds_ = 0;
+  // Actions run from here, after the menu's own signal has finished.
+  MainLoopScheduler scheduler_;
+  GObjectPtr<AppIndicator> indicator_;
+  GObjectPtr<GtkWidget> trayMenu_;
+  GObjectPtr<GtkWidget> popup_;
+  // Set while a mark is put back, whose signal is not a choice.
+  bool restoring_ = false;
+  // Declared last: disconnected first, so no handler runs into a half-destroyed item.
+  std::vector<SignalConnection> trayHandlers_;
+  std::vector<SignalConnection> popupHandlers_;
+};
+
+}  // namespace tavi

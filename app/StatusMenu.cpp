@@ -1,0 +1,227 @@
+#include "app/StatusMenu.h"
+
+#include <cmath>
+#include <utility>
+
+#include "base/Edition.h"
+#include "timer/ClockText.h"
+
+namespace tavi {
+
+namespace {
+
+using Mark = StatusMenuLine::Mark;
+
+struct Choice {
+  std::string_view kr;
+  std::string_view en;
+};
+
+struct ScaleChoice {
+  Choice title;
+  double scale;
+};
+constexpr ScaleChoice scaleChoices[] = {
+    {{"작게", "Small"}, 0.8},
+    {{"보통", "Medium"}, 1.0},
+    {{"크게", "Large"}, 1.25},
+    {{"아주 크게", "Extra large"}, 1.5},
+};
+
+struct VolumeChoice {
+  Choice label;
+  int volume;
+};
+constexpr VolumeChoice volumeChoices[] = {
+    {{"작게", "Low"}, 30},
+    {{"보통", "Medium"}, 60},
+    {{"크게", "High"}, 100},
+};
+
+struct PlacementChoice {
+  Choice label;
+  YouTubePlayerWindow::Placement placement;
+};
+constexpr PlacementChoice placementChoices[] = {
+    {{"최소화", "Minimized"}, YouTubePlayerWindow::Placement::minimized},
+    {{"노트북 구석", "Laptop corner"}, YouTubePlayerWindow::Placement::corner},
+};
+
+// Sub-choices listed under an informational heading are indented by three spaces.
+std::string indented(std::string label) { return "   " + std::move(label); }
+
+}  // namespace
+
+StatusMenu::StatusMenu(AppParts parts, std::optional<Calendar> calendar)
+    : parts_(parts), calendar_(std::move(calendar)) {}
+
+std::string StatusMenu::statusLine() const {
+  const Snapshot& snap = parts_.engine.snap();
+  const std::string end = snap.end ? formatClockDisplay(*snap.end, calendar_.value_or(Calendar::current())) : "";
+  switch (snap.phase) {
+    case Phase::hidden:
+      return loc("실습 없음", "No timer");
+    case Phase::run: {
+      const std::string n = std::to_string(snap.remain);
+      return Edition::current().isGlobal() ? "Until " + end + ", " + n + " min left" : end + "까지, " + n + "분 남음";
+    }
+    case Phase::end:
+      return Edition::current().isGlobal() ? "Ended " + end : end + " 끝";
+  }
+  return {};
+}
+
+std::vector<StatusMenuLine> StatusMenu::lines(bool showing) {
+  const std::string appName = Edition::current().appName();
+  std::vector<StatusMenuLine> menu;
+  menu.push_back(StatusMenuLine::info(statusLine()));
+  menu.push_back(StatusMenuLine::separatorLine());
+  const std::pair<Choice, int> starts[] = {
+      {{"1분 시험 실습", "1-min test"}, 1},
+      {{"10분 실습 시작", "Start 10 min"}, 10},
+      {{"20분 실습 시작", "Start 20 min"}, 20},
+      {{"30분 실습 시작", "Start 30 min"}, 30},
+  };
+  for (const auto& [title, tag] : starts)
+    menu.push_back(StatusMenuLine::item(loc(title.kr, title.en), [this, tag] { startFromMenu(tag); }));
+  if (parts_.capsule.mini())
+    menu.push_back(StatusMenuLine::item(loc("타이머 원래 크기로", "Restore timer size"), [this] { showCapsule(); }));
+  auto endLine =
+      StatusMenuLine::item(loc("이번 실습 끝내기 (Ctrl+Alt+X)", "End timer (Ctrl+Alt+X)"), [this] { finish(); });
+  endLine.enabled = parts_.engine.snap().phase != Phase::hidden;
+  menu.push_back(std::move(endLine));
+  menu.push_back(StatusMenuLine::separatorLine());
+
+  menu.push_back(StatusMenuLine::menu(loc("띄울 화면", "Display"), displayLines()));
+  menu.push_back(StatusMenuLine::menu(loc("크기", "Size"), sizeLines()));
+  menu.push_back(
+      StatusMenuLine::item(loc("자리 처음으로 (오른쪽 위)", "Reset position (top right)"), [this] { resetPos(); }));
+  menu.push_back(StatusMenuLine::separatorLine());
+
+  menu.push_back(StatusMenuLine::menu(loc("실습 플리", "Playlist"), playlistLines(showing)));
+  menu.push_back(StatusMenuLine::separatorLine());
+
+  // Three spaces between the groups; the minus is the sign U+2212.
+  const std::string keys = "+ Ctrl+Alt+1 Ctrl+Alt+5 Ctrl+Alt+0   − Ctrl+Alt+Shift+1 Ctrl+Alt+Shift+5 Ctrl+Alt+Shift+0   ";
+  menu.push_back(StatusMenuLine::info(keys + loc("창 Ctrl+Alt+M", "Window Ctrl+Alt+M")));
+  if (const auto& failed = parts_.hotKeys.failed(); !failed.empty()) {
+    std::string names;
+    for (const auto& name : failed) names += (names.empty() ? "" : ", ") + name;
+    menu.push_back(StatusMenuLine::info(loc("등록 안 된 키: ", "Shortcuts not registered: ") + names));
+  }
+  menu.push_back(StatusMenuLine::separatorLine());
+
+  menu.push_back(StatusMenuLine::item(
+      loc("타비 타이머 창 열기 (Ctrl+Alt+M)", "Open " + appName + " Window (Ctrl+Alt+M)"), [this] { openControl(); }));
+  menu.push_back({.title = loc("타이머 앱 끄기", "Quit " + appName), .key = "q", .action = [this] { quit(); }});
+  return menu;
+}
+
+std::vector<StatusMenuLine> StatusMenu::displayLines() {
+  const auto& chosen = parts_.overlay.chosenScreenID();
+  std::vector<StatusMenuLine> lines;
+  lines.push_back(StatusMenuLine::choice(loc("자동 (외부 화면 먼저)", "Automatic (external display first)"),
+                                         Mark::radio, !chosen.has_value(), [this] { chooseScreen(0); }));
+  int tag = 0;
+  for (const DisplayInfo& screen : parts_.displays.displays()) {
+    ++tag;
+    lines.push_back(
+        StatusMenuLine::choice(screen.name, Mark::radio, chosen == screen.key, [this, tag] { chooseScreen(tag); }));
+  }
+  return lines;
+}
+
+std::vector<StatusMenuLine> StatusMenu::sizeLines() {
+  std::vector<StatusMenuLine> lines;
+  for (const auto& [title, scale] : scaleChoices) {
+    const bool marked = std::abs(parts_.overlay.scale() - scale) < 0.01;
+    lines.push_back(
+        StatusMenuLine::choice(loc(title.kr, title.en), Mark::radio, marked, [this, scale] { chooseScale(scale); }));
+  }
+  return lines;
+}
+
+std::vector<StatusMenuLine> StatusMenu::playlistLines(bool showing) {
+  const PlaylistController& playlist = parts_.playlist;
+  std::vector<StatusMenuLine> lines;
+  lines.push_back(StatusMenuLine::info(playlist.status()));
+  if (playlist.title()) lines.push_back(StatusMenuLine::info("♪ " + *playlist.title()));
+  if (showing) parts_.login.refresh();
+  lines.push_back(StatusMenuLine::info(parts_.login.statusText()));
+  lines.push_back(StatusMenuLine::item(loc("유튜브 로그인…", "YouTube sign-in…"), [this] { showLogin(); }));
+  lines.push_back(StatusMenuLine::item(
+      loc("플리 주소 바꾸기 (타비 타이머 창)", "Change playlist link (" + Edition::current().appName() + " window)"),
+      [this] { openControl(); }));
+  lines.push_back(
+      StatusMenuLine::choice(loc("음악 켜기", "Music on"), Mark::check, playlist.enabled(), [this] { toggleMusic(); }));
+  lines.push_back(StatusMenuLine::separatorLine());
+
+  lines.push_back(StatusMenuLine::info(loc("음악 크기", "Music volume")));
+  for (const auto& [label, volume] : volumeChoices)
+    lines.push_back(StatusMenuLine::choice(indented(loc(label.kr, label.en)), Mark::radio,
+                                           playlist.baseVolume() == volume, [this, volume] { chooseVolume(volume); }));
+
+  lines.push_back(StatusMenuLine::info(loc("플레이어 자리", "Player window")));
+  for (const auto& [label, placement] : placementChoices) {
+    const std::string raw(rawValue(placement));
+    lines.push_back(StatusMenuLine::choice(indented(loc(label.kr, label.en)), Mark::radio,
+                                           parts_.ytPlayer.placement() == placement,
+                                           [this, raw] { choosePlacement(raw); }));
+  }
+
+  lines.push_back(StatusMenuLine::info(loc("끝 알림음", "End sound")));
+  for (ChimeKind kind : chimeKindAllCases) {
+    const std::string raw(rawValue(kind));
+    lines.push_back(StatusMenuLine::choice(indented(title(kind)), Mark::radio, parts_.chime.kind() == kind,
+                                           [this, raw] { chooseChime(raw); }));
+  }
+  lines.push_back(StatusMenuLine::item(loc("   알림음 들어 보기", "   Preview end sound"), [this] { previewChime(); }));
+  return lines;
+}
+
+void StatusMenu::startFromMenu(int tag) {
+  if (tag == 1)
+    parts_.engine.handle(command::StartTest{60});
+  else
+    parts_.engine.handle(command::Start{tag, std::nullopt});
+}
+
+void StatusMenu::finish() { parts_.engine.handle(command::Finish{}); }
+
+void StatusMenu::showCapsule() { parts_.capsule.perform(CapsuleControls::Action::expand); }
+
+void StatusMenu::chooseScreen(int tag) {
+  if (tag == 0) {
+    parts_.overlay.choose(std::nullopt);
+    return;
+  }
+  // The screens may have changed since the menu was built.
+  const auto screens = parts_.displays.displays();
+  if (tag >= 1 && tag <= static_cast<int>(screens.size())) parts_.overlay.choose(screens[tag - 1].key);
+}
+
+void StatusMenu::chooseScale(std::optional<double> scale) { parts_.overlay.setScale(scale.value_or(1)); }
+
+void StatusMenu::resetPos() { parts_.overlay.resetPosition(); }
+
+void StatusMenu::showLogin() { parts_.login.show(); }
+
+void StatusMenu::openControl() { parts_.shell.showControl(); }
+
+void StatusMenu::toggleMusic() { parts_.playlist.setEnabled(!parts_.playlist.enabled()); }
+
+void StatusMenu::chooseVolume(int volume) { parts_.playlist.userSetVolume(volume); }
+
+void StatusMenu::choosePlacement(std::string_view raw) {
+  if (auto placement = placementFromRaw(raw)) parts_.ytPlayer.setPlacement(*placement);
+}
+
+void StatusMenu::chooseChime(std::string_view raw) {
+  if (auto kind = chimeKindFromRaw(raw)) parts_.chime.setKind(*kind);
+}
+
+void StatusMenu::previewChime() { parts_.chimePlayer.play(parts_.chime.kind()); }
+
+void StatusMenu::quit() { parts_.shell.quit(); }
+
+}  // namespace tavi

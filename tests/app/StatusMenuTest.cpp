@@ -1,0 +1,497 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/StatusMenu.h"
+#include "base/Edition.h"
+#include "tests/support/AppRig.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/StatusMenuText.h"
+
+namespace tavi {
+namespace {
+
+using test::AppRig;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::Not;
+
+const Calendar utc{"UTC"};
+
+bool global() { return Edition::current().isGlobal(); }
+
+std::vector<std::string> describe(const std::vector<StatusMenuLine>& lines) { return test::describeStatusMenu(lines); }
+
+// The line reached by following titles through submenus, or null.
+const StatusMenuLine* find(const std::vector<StatusMenuLine>& lines, const std::vector<std::string>& path) {
+  const std::vector<StatusMenuLine>* level = &lines;
+  const StatusMenuLine* found = nullptr;
+  for (const std::string& title : path) {
+    found = nullptr;
+    for (const StatusMenuLine& line : *level)
+      if (!found && !line.separator && line.title == title) found = &line;
+    if (!found) return nullptr;
+    level = &found->submenu;
+  }
+  return found;
+}
+
+// The real parts and the menu over them.
+struct MenuRig {
+  std::vector<std::string> shown() { return describe(menu.lines()); }
+
+  // The lines of a submenu, described.
+  std::vector<std::string> submenu(const std::string& title) {
+    const auto lines = menu.lines();
+    const StatusMenuLine* line = find(lines, {title});
+    EXPECT_NE(line, nullptr) << title;
+    return line ? describe(line->submenu) : std::vector<std::string>{};
+  }
+
+  // Chooses the line as the user would, from a menu built now.
+  void choose(const std::vector<std::string>& path) {
+    const auto lines = menu.lines();
+    const StatusMenuLine* line = find(lines, path);
+    ASSERT_NE(line, nullptr) << path.back();
+    ASSERT_TRUE(line->action) << path.back();
+    line->action();
+  }
+
+  // Starts a practice of `minutes` at 14:00 UTC and lets the clock run on by `elapsed` seconds.
+  void practice(int minutes, double elapsed) {
+    rig.engine.handle(command::Start{minutes, std::nullopt});
+    rig.clock->advance(elapsed);
+    rig.engine.tick();
+  }
+
+  AppRig rig;
+  StatusMenu menu{rig.parts(), utc};
+};
+
+TEST(StatusMenuTest, ListsEveryLineInOrder) {
+  MenuRig m;
+  const std::string playlistStatus = "  ~" + m.rig.playlist->status();
+  const std::vector<std::string> kr = {
+      "~실습 없음",
+      "---",
+      "1분 시험 실습",
+      "10분 실습 시작",
+      "20분 실습 시작",
+      "30분 실습 시작",
+      "~이번 실습 끝내기 (Ctrl+Alt+X)",
+      "---",
+      "띄울 화면 >",
+      "  (o) 자동 (외부 화면 먼저)",
+      "  ( ) Built-in Display",
+      "  ( ) EPSON PJ",
+      "크기 >",
+      "  ( ) 작게",
+      "  (o) 보통",
+      "  ( ) 크게",
+      "  ( ) 아주 크게",
+      "자리 처음으로 (오른쪽 위)",
+      "---",
+      "실습 플리 >",
+      playlistStatus,
+      "  ~YouTube: checking",
+      "  유튜브 로그인…",
+      "  플리 주소 바꾸기 (타비 타이머 창)",
+      "  [x] 음악 켜기",
+      "  ---",
+      "  ~음악 크기",
+      "  ( )    작게",
+      "  (o)    보통",
+      "  ( )    크게",
+      "  ~플레이어 자리",
+      "  (o)    최소화",
+      "  ( )    노트북 구석",
+      "  ~끝 알림음",
+      "  ( )    ① Glass",
+      "  ( )    ② Tink",
+      "  (o)    ③ 두 음 차임",
+      "     알림음 들어 보기",
+      "---",
+      "~+ Ctrl+Alt+1 Ctrl+Alt+5 Ctrl+Alt+0   − Ctrl+Alt+Shift+1 Ctrl+Alt+Shift+5 Ctrl+Alt+Shift+0   창 Ctrl+Alt+M",
+      "---",
+      "타비 타이머 창 열기 (Ctrl+Alt+M)",
+      "타이머 앱 끄기 ^q",
+  };
+  const std::vector<std::string> en = {
+      "~No timer",
+      "---",
+      "1-min test",
+      "Start 10 min",
+      "Start 20 min",
+      "Start 30 min",
+      "~End timer (Ctrl+Alt+X)",
+      "---",
+      "Display >",
+      "  (o) Automatic (external display first)",
+      "  ( ) Built-in Display",
+      "  ( ) EPSON PJ",
+      "Size >",
+      "  ( ) Small",
+      "  (o) Medium",
+      "  ( ) Large",
+      "  ( ) Extra large",
+      "Reset position (top right)",
+      "---",
+      "Playlist >",
+      playlistStatus,
+      "  ~YouTube: checking",
+      "  YouTube sign-in…",
+      "  Change playlist link (Velmora window)",
+      "  [x] Music on",
+      "  ---",
+      "  ~Music volume",
+      "  ( )    Low",
+      "  (o)    Medium",
+      "  ( )    High",
+      "  ~Player window",
+      "  (o)    Minimized",
+      "  ( )    Laptop corner",
+      "  ~End sound",
+      "  ( )    ① Glass",
+      "  ( )    ② Tink",
+      "  (o)    ③ Two-tone chime",
+      "     Preview end sound",
+      "---",
+      "~+ Ctrl+Alt+1 Ctrl+Alt+5 Ctrl+Alt+0   − Ctrl+Alt+Shift+1 Ctrl+Alt+Shift+5 Ctrl+Alt+Shift+0   Window Ctrl+Alt+M",
+      "---",
+      "Open Velmora Window (Ctrl+Alt+M)",
+      "Quit Velmora ^q",
+  };
+  EXPECT_THAT(m.shown(), ElementsAreArray(global() ? en : kr));
+}
+
+TEST(StatusMenuTest, StatusLineAndEndItemFollowThePhase) {
+  struct Case {
+    const char* name;
+    std::function<void(MenuRig&)> setup;
+    const char* hourCycle;
+    const char* kr;
+    const char* en;
+    bool endEnabled;
+  };
+  const auto sevenLeft = [](MenuRig& t) { t.practice(30, 23 * 60); };
+  const auto ended = [](MenuRig& t) { t.practice(30, 30 * 60); };
+  const Case cases[] = {
+      {"no practice", [](MenuRig&) {}, "24", "실습 없음", "No timer", false},
+      {"finished",
+       [](MenuRig& t) {
+         t.practice(10, 60);
+         t.rig.engine.handle(command::Finish{});
+       },
+       "24", "실습 없음", "No timer", false},
+      {"running, 12 h", sevenLeft, "12", "14:30까지, 7분 남음", "Until 2:30 PM, 7 min left", true},
+      {"running, 24 h", sevenLeft, "24", "14:30까지, 7분 남음", "Until 14:30, 7 min left", true},
+      // Seconds count as a started minute.
+      {"last seconds", [](MenuRig& t) { t.practice(10, 9 * 60 + 50); }, "24", "14:10까지, 1분 남음",
+       "Until 14:10, 1 min left", true},
+      {"ended, 24 h", ended, "24", "14:30 끝", "Ended 14:30", true},
+      {"ended, 12 h", ended, "12", "14:30 끝", "Ended 2:30 PM", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ScopedEnv cycle("TAVI_TEST_HOUR_CYCLE", c.hourCycle);
+    MenuRig m;
+    c.setup(m);
+    const auto lines = m.menu.lines();
+    EXPECT_EQ(lines.front().title, global() ? c.en : c.kr);
+    EXPECT_FALSE(lines.front().enabled);
+    const StatusMenuLine* end = find(lines, {loc("이번 실습 끝내기 (Ctrl+Alt+X)", "End timer (Ctrl+Alt+X)")});
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->enabled, c.endEnabled);
+  }
+}
+
+TEST(StatusMenuTest, RestoreTimerSizeOnlyWhileTheCapsuleIsMinimized) {
+  MenuRig m;
+  const std::string restore = loc("타이머 원래 크기로", "Restore timer size");
+  m.practice(10, 0);
+  EXPECT_THAT(m.shown(), Not(Contains(restore)));
+
+  m.rig.capsule->perform(CapsuleControls::Action::minimize);
+  const auto shown = m.shown();
+  ASSERT_GT(shown.size(), 7u);
+  EXPECT_EQ(shown[5], loc("30분 실습 시작", "Start 30 min"));
+  EXPECT_EQ(shown[6], restore);
+  EXPECT_EQ(shown[7], loc("이번 실습 끝내기 (Ctrl+Alt+X)", "End timer (Ctrl+Alt+X)"));
+
+  m.choose({restore});
+  EXPECT_FALSE(m.rig.capsule->mini());
+  EXPECT_THAT(m.shown(), Not(Contains(restore)));
+}
+
+TEST(StatusMenuTest, DisplayItemsMarkTheChosenScreenOrAutomatic) {
+  MenuRig m;
+  const std::string display = loc("띄울 화면", "Display");
+  const std::string automatic = loc("자동 (외부 화면 먼저)", "Automatic (external display first)");
+
+  m.choose({display, "EPSON PJ"});
+  EXPECT_EQ(m.rig.overlay->chosenScreenID(), "PROJECTOR");
+  EXPECT_THAT(m.submenu(display), ElementsAre("( ) " + automatic, "( ) Built-in Display", "(o) EPSON PJ"));
+
+  m.choose({display, automatic});
+  EXPECT_EQ(m.rig.overlay->chosenScreenID(), std::nullopt);
+  EXPECT_THAT(m.submenu(display), ElementsAre("(o) " + automatic, "( ) Built-in Display", "( ) EPSON PJ"));
+
+  // Unplugged: the chosen screen is no longer listed, and nothing is marked.
+  m.choose({display, "EPSON PJ"});
+  m.rig.displays.change({m.rig.displays.list.front()});
+  EXPECT_THAT(m.submenu(display), ElementsAre("( ) " + automatic, "( ) Built-in Display"));
+}
+
+TEST(StatusMenuTest, AScreenItemWhoseScreenIsGoneDoesNothing) {
+  MenuRig m;
+  const std::string display = loc("띄울 화면", "Display");
+  m.choose({display, "Built-in Display"});
+  ASSERT_EQ(m.rig.overlay->chosenScreenID(), "LAPTOP");
+
+  const auto opened = m.menu.lines();
+  m.rig.displays.change({m.rig.displays.list.front()});
+  const StatusMenuLine* projector = find(opened, {display, "EPSON PJ"});
+  ASSERT_NE(projector, nullptr);
+  projector->action();
+  EXPECT_EQ(m.rig.overlay->chosenScreenID(), "LAPTOP");
+
+  m.menu.chooseScreen(3);
+  m.menu.chooseScreen(-1);
+  EXPECT_EQ(m.rig.overlay->chosenScreenID(), "LAPTOP");
+}
+
+// The titles of the marked lines of a submenu.
+std::vector<std::string> markedIn(MenuRig& m, const std::vector<std::string>& path) {
+  const auto lines = m.menu.lines();
+  const StatusMenuLine* parent = find(lines, path);
+  std::vector<std::string> titles;
+  if (!parent) {
+    ADD_FAILURE() << "no " << path.back();
+    return titles;
+  }
+  for (const StatusMenuLine& line : parent->submenu)
+    if (line.marked) titles.push_back(line.title);
+  return titles;
+}
+
+TEST(StatusMenuTest, SizeMarksTheScaleWithinAHundredth) {
+  struct Case {
+    double scale;
+    std::vector<std::string> marked;
+  };
+  const Case cases[] = {
+      {0.8, {loc("작게", "Small")}},
+      {1.0, {loc("보통", "Medium")}},
+      {1.25, {loc("크게", "Large")}},
+      {1.255, {loc("크게", "Large")}},
+      {1.245, {loc("크게", "Large")}},
+      {1.26, {}},
+      {1.5, {loc("아주 크게", "Extra large")}},
+      {2.0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    MenuRig m;
+    m.rig.overlay->setScale(c.scale);
+    EXPECT_EQ(markedIn(m, {loc("크기", "Size")}), c.marked);
+  }
+}
+
+TEST(StatusMenuTest, SizeItemsSetTheScale) {
+  MenuRig m;
+  m.choose({loc("크기", "Size"), loc("크게", "Large")});
+  EXPECT_DOUBLE_EQ(m.rig.overlay->scale(), 1.25);
+  EXPECT_EQ(m.rig.settings.value("scale"), nlohmann::json(1.25));
+  m.choose({loc("크기", "Size"), loc("작게", "Small")});
+  EXPECT_DOUBLE_EQ(m.rig.overlay->scale(), 0.8);
+  m.menu.chooseScale(std::nullopt);
+  EXPECT_DOUBLE_EQ(m.rig.overlay->scale(), 1.0);
+}
+
+TEST(StatusMenuTest, MusicChoicesMarkTheCurrentSettingAndChangeIt) {
+  const std::string playlist = loc("실습 플리", "Playlist");
+  const std::string low = "   " + loc("작게", "Low"), medium = "   " + loc("보통", "Medium"),
+                    high = "   " + loc("크게", "High");
+  const std::string minimized = "   " + loc("최소화", "Minimized"),
+                    corner = "   " + loc("노트북 구석", "Laptop corner");
+  const std::string musicOn = loc("음악 켜기", "Music on");
+  MenuRig m;
+  EXPECT_EQ(markedIn(m, {playlist}),
+            (std::vector<std::string>{musicOn, medium, minimized, "   " + title(ChimeKind::twoTone)}));
+
+  m.choose({playlist, high});
+  EXPECT_EQ(m.rig.playlist->baseVolume(), 100);
+  m.choose({playlist, corner});
+  EXPECT_EQ(m.rig.ytPlayer->placement(), YouTubePlayerWindow::Placement::corner);
+  m.choose({playlist, "   ① Glass"});
+  EXPECT_EQ(m.rig.chime->kind(), ChimeKind::glass);
+  m.choose({playlist, musicOn});
+  EXPECT_FALSE(m.rig.playlist->enabled());
+  EXPECT_EQ(markedIn(m, {playlist}), (std::vector<std::string>{high, corner, "   ① Glass"}));
+
+  m.choose({playlist, low});
+  m.choose({playlist, minimized});
+  m.choose({playlist, "   ② Tink"});
+  m.choose({playlist, musicOn});
+  EXPECT_TRUE(m.rig.playlist->enabled());
+  EXPECT_EQ(markedIn(m, {playlist}), (std::vector<std::string>{musicOn, low, minimized, "   ② Tink"}));
+
+  // A volume that is none of the three marks none of them.
+  m.rig.playlist->userSetVolume(45);
+  EXPECT_EQ(markedIn(m, {playlist}), (std::vector<std::string>{musicOn, minimized, "   ② Tink"}));
+}
+
+TEST(StatusMenuTest, UnknownPlacementOrEndSoundIsIgnored) {
+  MenuRig m;
+  for (const char* raw : {"", "Corner", "tray"}) m.menu.choosePlacement(raw);
+  for (const char* raw : {"", "Glass", "bell"}) m.menu.chooseChime(raw);
+  EXPECT_EQ(m.rig.ytPlayer->placement(), YouTubePlayerWindow::Placement::minimized);
+  EXPECT_EQ(m.rig.chime->kind(), ChimeKind::twoTone);
+
+  m.menu.choosePlacement("corner");
+  m.menu.chooseChime("tink");
+  EXPECT_EQ(m.rig.ytPlayer->placement(), YouTubePlayerWindow::Placement::corner);
+  EXPECT_EQ(m.rig.chime->kind(), ChimeKind::tink);
+}
+
+TEST(StatusMenuTest, PreviewPlaysTheChosenEndSound) {
+  MenuRig m;
+  const std::string playlist = loc("실습 플리", "Playlist");
+  const std::string preview = loc("   알림음 들어 보기", "   Preview end sound");
+  m.choose({playlist, preview});
+  m.choose({playlist, "   ② Tink"});
+  m.choose({playlist, preview});
+  EXPECT_EQ(m.rig.chimePlayer->played, (std::vector<ChimeKind>{ChimeKind::twoTone, ChimeKind::tink}));
+}
+
+TEST(StatusMenuTest, PlaylistLinesShowStatusTitleAndSignIn) {
+  MenuRig m;
+  const std::string playlist = loc("실습 플리", "Playlist");
+  m.rig.playlist->setVideo("dQw4w9WgXcQ", std::nullopt, "Morning Song");
+  m.rig.login.status = "YouTube: signed in";
+  const auto lines = m.submenu(playlist);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "~" + m.rig.playlist->status());
+  EXPECT_EQ(lines[1], "~♪ Morning Song");
+  EXPECT_EQ(lines[2], "~YouTube: signed in");
+}
+
+// The sign-in check costs a cookie read: only a menu about to be shown asks for it, before it
+// reads the state.
+TEST(StatusMenuTest, SignInIsCheckedOnlyForAMenuAboutToBeShown) {
+  MenuRig m;
+  const std::string playlist = loc("실습 플리", "Playlist");
+  m.rig.login.onRefresh = [&] { m.rig.login.status = "YouTube: signed in"; };
+
+  const auto compared = m.menu.lines();
+  EXPECT_EQ(m.rig.login.refreshes, 0);
+  EXPECT_THAT(describe(find(compared, {playlist})->submenu), Contains("~YouTube: checking"));
+
+  const auto showing = m.menu.lines(true);
+  EXPECT_EQ(m.rig.login.refreshes, 1);
+  EXPECT_THAT(describe(find(showing, {playlist})->submenu), Contains("~YouTube: signed in"));
+}
+
+TEST(StatusMenuTest, FailedShortcutsAreListedAfterTheReminder) {
+  struct Case {
+    std::set<std::pair<int, bool>> taken;
+    const char* names;
+  };
+  const Case cases[] = {
+      {{}, nullptr},
+      {{{14, false}}, "Ctrl+Alt+5"},
+      {{{58, false}, {14, true}, {14, false}}, "Ctrl+Alt+5, Ctrl+Alt+Shift+5, Ctrl+Alt+M"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names ? c.names : "none");
+    MenuRig m;
+    m.rig.takeKeys(c.taken);
+    const auto shown = m.shown();
+    const auto reminder =
+        std::find_if(shown.begin(), shown.end(), [](const std::string& s) { return s.starts_with("~+ "); });
+    ASSERT_NE(reminder, shown.end());
+    if (c.names)
+      EXPECT_EQ(*(reminder + 1), "~" + loc("등록 안 된 키: ", "Shortcuts not registered: ") + c.names);
+    else
+      EXPECT_EQ(*(reminder + 1), "---");
+  }
+}
+
+TEST(StatusMenuTest, EveryActionDoesItsPart) {
+  struct Case {
+    std::vector<std::string> path;
+    std::function<void(MenuRig&)> before;
+    std::function<void(MenuRig&)> check;
+  };
+  const auto none = [](MenuRig&) {};
+  const std::string playlist = loc("실습 플리", "Playlist");
+  const Case cases[] = {
+      {{loc("1분 시험 실습", "1-min test")},
+       none,
+       [](MenuRig& m) {
+         EXPECT_EQ(m.rig.engine.snap().phase, Phase::run);
+         EXPECT_EQ(m.rig.engine.snap().end, AppRig::t0 + 60);
+       }},
+      {{loc("10분 실습 시작", "Start 10 min")},
+       none,
+       [](MenuRig& m) {
+         EXPECT_EQ(m.rig.engine.snap().end, AppRig::t0 + 600);
+         EXPECT_EQ(m.rig.engine.snap().remain, 10);
+         EXPECT_EQ(m.rig.engine.snap().label, std::nullopt);
+       }},
+      {{loc("20분 실습 시작", "Start 20 min")},
+       none,
+       [](MenuRig& m) { EXPECT_EQ(m.rig.engine.snap().end, AppRig::t0 + 1200); }},
+      {{loc("30분 실습 시작", "Start 30 min")},
+       none,
+       [](MenuRig& m) { EXPECT_EQ(m.rig.engine.snap().end, AppRig::t0 + 1800); }},
+      {{loc("이번 실습 끝내기 (Ctrl+Alt+X)", "End timer (Ctrl+Alt+X)")},
+       [](MenuRig& m) { m.practice(10, 60); },
+       [](MenuRig& m) { EXPECT_EQ(m.rig.engine.snap().phase, Phase::hidden); }},
+      {{loc("자리 처음으로 (오른쪽 위)", "Reset position (top right)")},
+       [](MenuRig& m) {
+         m.rig.settings.set("pos.PROJECTOR", nlohmann::json::array({300, 120}));
+         m.rig.overlay->place();
+         ASSERT_EQ(m.rig.overlay->pos(), (CapsulePos{300, 120}));
+       },
+       [](MenuRig& m) {
+         EXPECT_EQ(m.rig.overlay->pos(), CapsulePos{});
+         EXPECT_EQ(m.rig.settings.value("pos.PROJECTOR"), nlohmann::json::array({24, 14}));
+       }},
+      {{playlist, loc("유튜브 로그인…", "YouTube sign-in…")},
+       none,
+       [](MenuRig& m) { EXPECT_EQ(m.rig.login.shows, 1); }},
+      {{playlist, loc("플리 주소 바꾸기 (타비 타이머 창)", "Change playlist link (Velmora window)")},
+       none,
+       [](MenuRig& m) { EXPECT_THAT(m.rig.shell.calls, ElementsAre("showControl")); }},
+      {{loc("타비 타이머 창 열기 (Ctrl+Alt+M)", "Open Velmora Window (Ctrl+Alt+M)")},
+       none,
+       [](MenuRig& m) { EXPECT_THAT(m.rig.shell.calls, ElementsAre("showControl")); }},
+      {{loc("타이머 앱 끄기", "Quit Velmora")},
+       none,
+       [](MenuRig& m) { EXPECT_THAT(m.rig.shell.calls, ElementsAre("quit")); }},
+      {{playlist, loc("음악 켜기", "Music on")},
+       none,
+       [](MenuRig& m) {
+         EXPECT_FALSE(m.rig.playlist->enabled());
+         EXPECT_EQ(m.rig.settings.value("music.on"), nlohmann::json(false));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.back());
+    MenuRig m;
+    c.before(m);
+    m.choose(c.path);
+    c.check(m);
+  }
+}
+
+}  // namespace
+}  // namespace tavi
