@@ -208,8 +208,10 @@ void ControlWindowController::start(const nlohmann::json& value) {
       if (const auto number = finiteNumber(*min))
         // What the engine would make of it anyway, so the page offers the length that ran.
         minutes = std::clamp(truncatedInt(*number), 1, TimerEngine::maxMinutes);
-    if (const auto text = value.find("label"); text != value.end() && text->is_string() && !text->empty())
-      label = firstCharacters(text->get<std::string>(), URLCommand::maxLabel);
+    if (const auto text = value.find("label"); text != value.end() && text->is_string()) {
+      const std::string given = text->get<std::string>();
+      if (!given.empty()) label = firstCharacters(given, URLCommand::maxLabel);
+    }
   }
   parts_.settings.set(ControlState::minutesKey, minutes);
   parts_.engine.handle(command::Start{minutes, std::move(label)});

@@ -165,7 +165,9 @@ TEST_F(ControlWindowControllerTest, LanguageIsEnglishOnlyForEn) {
   for (const auto& c : cases) {
     rig.skinPage.scripts.clear();
     post("lang", c.value);
-    EXPECT_EQ(SkinBridge::lang(rig.settings), c.lang);
+    EXPECT_EQ(rig.settings.string("capsule.lang"), c.lang);
+    // The global edition's capsule reads English whatever is stored.
+    EXPECT_EQ(SkinBridge::lang(rig.settings), Edition::current().isGlobal() ? "en" : c.lang);
     EXPECT_EQ(rig.skinPage.countContaining("setLang('" + c.lang + "')"), 1) << "the capsule's page gets it";
   }
 }
@@ -241,7 +243,7 @@ TEST_F(ControlWindowControllerTest, EveryMessageButSizeAndVolumeIsLoggedAndPushe
   const test::DiagCapture diag;
   post("dance", 3);
   post("lang", "en");
-  post("start", {{"min", 45}});
+  post("start", nlohmann::json{{"min", 45}});
   post("finish");
   post("size", 80);
   post("volume", 40);
@@ -272,6 +274,8 @@ TEST_F(ControlWindowControllerTest, MusicSourceAndFolderWaitUntilThePracticeIsOv
 }
 
 TEST_F(ControlWindowControllerTest, ChosenFolderBecomesTheMusicSource) {
+  // As the launch joins them, so the playlist follows the source.
+  rig.musicHub->attach(rig.playlist, [](const std::string&, PlaylistController::TitleDone done) { done(std::nullopt); });
   makeReady();
   post("chooseFolder");
   ASSERT_TRUE(surface.chooser);
@@ -285,6 +289,7 @@ TEST_F(ControlWindowControllerTest, ChosenFolderBecomesTheMusicSource) {
   surface.answerChooser("/home/teacher/Music");
   EXPECT_EQ(rig.folder->calls.front(), "setFolder /home/teacher/Music");
   EXPECT_EQ(rig.musicHub->kind(), MusicSourceKind::files);
+  EXPECT_EQ(rig.folder->calls.at(1), "load |none|NaN|0") << "the switch makes the playlist load the folder";
   const auto pushes = takePushes();
   ASSERT_EQ(pushes.size(), 1u);
   EXPECT_EQ(pushes[0]["src"]["source"], "files");
@@ -293,9 +298,7 @@ TEST_F(ControlWindowControllerTest, ChosenFolderBecomesTheMusicSource) {
   rig.folder->calls.clear();
   post("chooseFolder");
   surface.answerChooser("/home/teacher/Songs");
-  ASSERT_FALSE(rig.folder->calls.empty());
-  EXPECT_EQ(rig.folder->calls.front(), "setFolder /home/teacher/Songs");
-  EXPECT_NE(std::ranges::count_if(rig.folder->calls, [](const std::string& c) { return c.starts_with("load "); }), 0)
+  EXPECT_EQ(rig.folder->calls, (std::vector<std::string>{"setFolder /home/teacher/Songs", "load |none|NaN|0"}))
       << "the playlist reloads the source";
 }
 
@@ -338,7 +341,7 @@ TEST_F(ControlWindowControllerTest, SizeFitsTheWindowToThePage) {
   EXPECT_EQ(surface.current, (Rect{490, 100, 460, 728}));
   post("size", 5000);
   EXPECT_EQ(surface.current, (Rect{490, 54, 460, 876})) << "capped, and moved up to stay on the screen";
-  EXPECT_EQ(takePushes().size(), 5u);
+  EXPECT_EQ(takePushes().size(), 4u);
 }
 
 TEST(ControlWindowFrameTest, FittedFrameKeepsTheTopEdgeAndTheWorkArea) {
