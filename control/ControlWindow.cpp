@@ -50,11 +50,8 @@ ControlWindow::ControlWindow(AppParts parts, GtkApplication* application)
   injectScripts();
   const std::string title = loc("타비 타이머", Edition::current().appName());
   gtk_window_set_title(window(), title.c_str());
-  // The page decides the height; the teacher does not resize it.
-  gtk_window_set_resizable(window(), FALSE);
-  gtk_widget_set_size_request(web_->widget(), int(ControlWindowController::width),
-                              int(ControlWindowController::initialHeight));
   gtk_container_add(GTK_CONTAINER(window_.get()), web_->widget());
+  fixPageSize(int(ControlWindowController::width), int(ControlWindowController::initialHeight));
 
   auto style = GObjectPtr<GtkCssProvider>::adopt(gtk_css_provider_new());
   gtk_css_provider_load_from_data(style.get(), darkStyle, -1, nullptr);
@@ -74,7 +71,7 @@ ControlWindow::ControlWindow(AppParts parts, GtkApplication* application)
   }));
   if (application) gtk_application_add_window(application, window());
 
-  controller_ = std::make_unique<ControlWindowController>(parts, *web_, *this, scheduler_);
+  controller_ = std::make_unique<ControlWindowController>(parts, *web_, static_cast<ControlSurface&>(*this), scheduler_);
   loadPage();
 }
 
@@ -136,9 +133,7 @@ void ControlWindow::centre() {
   gdk_device_get_position(gdk_seat_get_pointer(gdk_display_get_default_seat(display)), nullptr, &x, &y);
   GdkRectangle area;
   gdk_monitor_get_workarea(gdk_display_get_monitor_at_point(display, x, y), &area);
-  int width = 0, height = 0;
-  gtk_widget_get_size_request(web_->widget(), &width, &height);
-  const Size frame{width + decorations().width, height + decorations().height};
+  const Size frame{pageSize_.width + decorations().width, pageSize_.height + decorations().height};
   gtk_window_move(window(), area.x + int((area.width - frame.width) / 2), area.y + int((area.height - frame.height) / 2));
 }
 
@@ -176,12 +171,21 @@ std::optional<Rect> ControlWindow::workArea() const {
 
 void ControlWindow::setFrame(Rect frame) {
   const Size around = decorations();
-  const int width = int(frame.width - around.width);
-  const int height = int(frame.height - around.height);
-  gtk_widget_set_size_request(web_->widget(), width, height);
-  gtk_window_resize(window(), width, height);
+  fixPageSize(int(frame.width - around.width), int(frame.height - around.height));
   // The default gravity places the frame's top-left corner here.
   gtk_window_move(window(), int(frame.x), int(frame.y));
+}
+
+// The page decides the size, not the teacher: the window's smallest and largest sizes are the
+// page's. A non-resizable window would follow the web view's natural size, which is the page's
+// own layout height and never shrinks.
+void ControlWindow::fixPageSize(int width, int height) {
+  pageSize_ = {double(width), double(height)};
+  GdkGeometry size{};
+  size.min_width = size.max_width = width;
+  size.min_height = size.max_height = height;
+  gtk_window_set_geometry_hints(window(), nullptr, &size, static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+  gtk_window_resize(window(), width, height);
 }
 
 void ControlWindow::chooseFolder(std::function<void(std::optional<std::string>)> done) {

@@ -50,6 +50,7 @@ class ControlWindow final : private ControlSurface {
   void injectScripts();
   void loadPage();
   void centre();
+  void fixPageSize(int width, int height);
 
   MainLoopScheduler scheduler_;
   std::unique_ptr<TaviWebView> web_;
@@ -57,6 +58,7 @@ class ControlWindow final : private ControlSurface {
   GObjectPtr<GtkFileChooserNative> chooser_;
   std::vector<SignalConnection> connections_;
   SignalConnection chooserResponse_;
+  Size pageSize_;
   std::unique_ptr<ControlWindowController> controller_;
 };
 

@@ -124,7 +124,9 @@ TEST_F(ControlWindowTest, PageMessagesReachThePartsAndSizeFitsTheWindow) {
 
   const Rect start = outerFrame();
   evaluate("post('size', 300)");
-  ASSERT_TRUE(test::runMainLoopUntil([&] { return gtk_widget_get_allocated_height(window_->view()) == 300; }, 30s));
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return gtk_widget_get_allocated_height(window_->view()) == 300; }, 30s))
+      << gtk_widget_get_allocated_height(window_->view()) << " frame " << outerFrame().y << " " << outerFrame().height
+      << " was " << start.y << " " << start.height;
   EXPECT_EQ(outerFrame().y, start.y) << "the top edge stays";
 
   evaluate("post('size', 80)");
