@@ -21,13 +21,13 @@
 #include "tests/support/WebProcesses.h"
 
 using namespace tavi;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 namespace {
 
 bool spinUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const auto end = Clock::now() + limit;
-  while (!done() && Clock::now() < end) {
+  const auto end = Steady::now() + limit;
+  while (!done() && Steady::now() < end) {
     g_main_context_iteration(nullptr, FALSE);
     g_usleep(2000);
   }

@@ -72,10 +72,14 @@ using JSONDone = std::function<void(nlohmann::json)>;
 WebKitWebView* processHost = nullptr;
 
 GObjectPtr<WebKitWebView> makeView(const TaviWebView::Options& options, WebKitUserContentManager* content) {
-  WebKitWebView* related = options.sharedProcess ? processHost : nullptr;
+  const auto websitePolicies = policies(options.autoplay);
+  // A related view takes the first view's data store, and WebKit refuses to be told it twice.
   auto view = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "is-ephemeral", options.ephemeral,
-                   "website-policies", policies(options.autoplay).get(), "related-view", related, nullptr)));
+      options.sharedProcess && processHost
+          ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "website-policies",
+                         websitePolicies.get(), "related-view", processHost, nullptr)
+          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "is-ephemeral", options.ephemeral,
+                         "website-policies", websitePolicies.get(), nullptr)));
   if (options.sharedProcess && !processHost) {
     processHost = view.get();
     g_object_add_weak_pointer(G_OBJECT(processHost), reinterpret_cast<gpointer*>(&processHost));
