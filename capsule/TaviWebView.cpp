@@ -68,6 +68,25 @@ GObjectPtr<WebKitWebsitePolicies> policies(bool autoplay) {
 
 using JSONDone = std::function<void(nlohmann::json)>;
 
+// The view whose web process the views made with sharedProcess join; cleared when it is finalised.
+WebKitWebView* processHost = nullptr;
+
+GObjectPtr<WebKitWebView> makeView(const TaviWebView::Options& options, WebKitUserContentManager* content) {
+  const auto websitePolicies = policies(options.autoplay);
+  // A related view takes the first view's data store, and WebKit refuses to be told it twice.
+  auto view = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
+      options.sharedProcess && processHost
+          ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "website-policies",
+                         websitePolicies.get(), "related-view", processHost, nullptr)
+          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "is-ephemeral", options.ephemeral,
+                         "website-policies", websitePolicies.get(), nullptr)));
+  if (options.sharedProcess && !processHost) {
+    processHost = view.get();
+    g_object_add_weak_pointer(G_OBJECT(processHost), reinterpret_cast<gpointer*>(&processHost));
+  }
+  return view;
+}
+
 void deliverJSON(GObject* view, GAsyncResult* result, gpointer data) {
   std::unique_ptr<JSONDone> done(static_cast<JSONDone*>(data));
   g_autoptr(GError) error = nullptr;
@@ -86,9 +105,7 @@ void deliverJSON(GObject* view, GAsyncResult* result, gpointer data) {
 
 TaviWebView::TaviWebView(const Options& options)
     : content_(GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())),
-      view_(GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
-          g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content_.get(), "is-ephemeral",
-                       options.ephemeral, "website-policies", policies(options.autoplay).get(), nullptr)))),
+      view_(makeView(options, content_.get())),
       stayOnPage_(options.stayOnPage) {
   // Connected before the handler is registered, so no early message is lost.
   const std::string signal = "script-message-received::" + options.messageHandler;

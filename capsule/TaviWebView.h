@@ -38,6 +38,9 @@ class TaviWebView final : public ScriptHost {
     bool lightweight = false;
     // Media may start playing without a click on the page.
     bool autoplay = false;
+    // Runs in the web process of the first such view still alive, to save that process's memory;
+    // the views then die and come back together. The first view decides whether they are ephemeral.
+    bool sharedProcess = false;
   };
 
   explicit TaviWebView(const Options& options);

@@ -61,8 +61,7 @@ class FileSource final : public LocalMusicSource, public std::enable_shared_from
   std::optional<std::string> title(const std::string& key) override;
   nlohmann::json controlInfo() const override;
 
-  // Stops (saving the place) and forgets the track list; the caller has the folder loaded.
-  void setFolder(const std::string& path);
+  void setFolder(const std::string& path) override;
   // Writes the current place, when there is one.
   void savePosition();
   // Test hook for an offline player; see TrackPlayer::renderOffline.

@@ -18,6 +18,8 @@ class LocalMusicSource : public MusicPlayer {
 
   // Whether a folder has been chosen.
   virtual bool hasFolder() const = 0;
+  // Stops (saving the place) and forgets the track list; the caller has the folder loaded.
+  virtual void setFolder(const std::string& path) = 0;
   // The display title of a track token ("file:" and a file name); none for other keys and for
   // names that are not in the track list.
   virtual std::optional<std::string> title(const std::string& key) = 0;

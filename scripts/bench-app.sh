@@ -11,5 +11,7 @@ TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench
 TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench/music_bench.py"
 # The folder player: loading 1000 files and processor time while playing (a benchmark program).
 cmake -S "$root" -B "$root/build" -DTAVI_BENCH=ON >/dev/null
-cmake --build "$root/build" --target tavi_music_bench
+cmake --build "$root/build" --target tavi_music_bench tavi_control_bench
 "$root/scripts/harness.sh" run "$root/build/bin/tavi_music_bench"
+# The control window's page: memory in a web process of its own or in the capsule's.
+(cd "$root" && "$root/scripts/harness.sh" run "$root/build/bin/tavi_control_bench")

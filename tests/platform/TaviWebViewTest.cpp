@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,7 @@
 #include "tests/support/DesktopTools.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/MainLoop.h"
+#include "tests/support/WebProcesses.h"
 
 using namespace std::chrono_literals;
 
@@ -33,37 +35,6 @@ const std::filesystem::path page = root / "page.html";
 std::string fileURI(const std::filesystem::path& file) {
   g_autofree char* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr);
   return uri;
-}
-
-// The parent pid and the command name of a process, from /proc/PID/stat.
-std::pair<pid_t, std::string> parentAndName(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto open = stat.find('('), close = stat.rfind(')');
-  if (open == std::string::npos || close == std::string::npos) return {0, ""};
-  pid_t parent = 0;
-  char state = 0;
-  std::istringstream(stat.substr(close + 1)) >> state >> parent;
-  return {parent, stat.substr(open + 1, close - open - 1)};
-}
-
-// WebKit names no pid for its web processes: they are the descendants of this process with that
-// name (truncated by the kernel to 15 characters), children or, in a sandbox, grandchildren.
-std::vector<pid_t> webProcesses() {
-  std::vector<pid_t> found;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    const pid_t pid = std::stoi(name);
-    if (parentAndName(pid).second != "WebKitWebProces") continue;
-    for (pid_t up = parentAndName(pid).first; up > 1; up = parentAndName(up).first) {
-      if (up == getpid()) {
-        found.push_back(pid);
-        break;
-      }
-    }
-  }
-  return found;
 }
 
 // A real window with a TaviWebView on the test page, as the skin uses it.
@@ -193,7 +164,7 @@ TEST_F(TaviWebViewTest, PageCannotNavigateAwayOrOpenWindows) {
 
 TEST_F(TaviWebViewTest, KilledWebProcessIsReportedAndAReloadBringsThePageBack) {
   loadPage();
-  const auto processes = webProcesses();
+  const auto processes = test::webProcesses();
   ASSERT_FALSE(processes.empty()) << "no WebKitWebProcess below pid " << getpid();
   for (pid_t pid : processes) ::kill(pid, SIGKILL);
 
@@ -204,6 +175,32 @@ TEST_F(TaviWebViewTest, KilledWebProcessIsReportedAndAReloadBringsThePageBack) {
   ASSERT_TRUE(ready);
   EXPECT_EQ(ready->value("page", ""), "skin");
   EXPECT_EQ(textOf("document.title"), "skin");
+}
+
+TEST_F(TaviWebViewTest, ViewsThatShareAProcessDieAndComeBackTogether) {
+  loadPage();
+  const auto before = test::webProcesses();
+  const TaviWebView::Options shared{.ephemeral = true, .lightweight = true, .sharedProcess = true};
+  std::vector<std::unique_ptr<TaviWebView>> views;
+  int ready = 0, terminated = 0;
+  for (int i = 0; i < 2; ++i) {
+    auto& view = views.emplace_back(std::make_unique<TaviWebView>(shared));
+    view->onMessage = [&](const nlohmann::json& message) { ready += message.value("type", "") == "ready"; };
+    view->onTerminated = [&] { ++terminated; };
+    ASSERT_TRUE(view->loadFile(page, root));
+  }
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return ready == 2; }, 30s));
+
+  std::vector<pid_t> added;
+  for (pid_t pid : test::webProcesses())
+    if (std::ranges::find(before, pid) == before.end()) added.push_back(pid);
+  ASSERT_EQ(added.size(), 1u) << "one web process for both pages";
+  ::kill(added.front(), SIGKILL);
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return terminated == 2; }, 10s));
+  settle(300ms);
+  EXPECT_EQ(terminations_, 0) << "a view of its own is not touched";
+  for (auto& view : views) view->reload();
+  EXPECT_TRUE(test::runMainLoopUntil([&] { return ready == 4; }, 30s));
 }
 
 TEST_F(TaviWebViewTest, MessagesFromAnotherDocumentAreIgnored) {

@@ -52,6 +52,10 @@ class FakeYouTube final : public Recording<MusicPlayer> {};
 class FakeFolder final : public Recording<LocalMusicSource> {
  public:
   bool hasFolder() const override { return folder; }
+  void setFolder(const std::string& path) override {
+    calls.push_back("setFolder " + path);
+    folder = true;
+  }
   std::optional<std::string> title(const std::string& key) override {
     const auto found = titles.find(key);
     return found == titles.end() ? std::nullopt : std::optional(found->second);

@@ -1,0 +1,338 @@
+#include "control/ControlWindowController.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include "app/URLCommand.h"
+#include "capsule/ScriptLiteral.h"
+#include "control/ControlState.h"
+#include "control/Feedback.h"
+#include "music/MusicSourceKind.h"
+#include "outputs/ChimeKind.h"
+#include "outputs/Diag.h"
+#include "timer/Command.h"
+
+namespace tavi {
+
+namespace {
+
+constexpr const char* focusScript =
+    "var f=document.getElementById('fold');if(f&&!f.hidden)f.click();document.getElementById('url').focus();"
+    "document.activeElement.id";
+constexpr const char* saveScript =
+    "var v=document.getElementById('url').value;document.getElementById('save').click();v";
+constexpr const char* testScript = "document.getElementById('test').click()";
+
+constexpr int testSeconds = 60;
+
+// A value as the diagnostic log shows it: compact JSON, so a text cannot break the line.
+std::string logText(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// A script's answer in a self-test line: a text as it stands, `none` for no answer.
+std::string answerText(const nlohmann::json& answer, const std::string& none) {
+  if (answer.is_null()) return none;
+  return answer.is_string() ? answer.get<std::string>() : logText(answer);
+}
+
+std::optional<double> finiteNumber(const nlohmann::json& value) {
+  if (!value.is_number()) return std::nullopt;
+  const double number = value.get<double>();
+  return std::isfinite(number) ? std::optional(number) : std::nullopt;
+}
+
+// Whole numbers towards zero, kept where an int holds them.
+int truncatedInt(double value) {
+  return static_cast<int>(std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)));
+}
+
+// The first `limit` user-perceived characters (a Hangul syllable or an emoji sequence is one).
+std::string firstCharacters(const std::string& text, int limit) {
+  const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> characters(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status)) return text;
+  characters->setText(unicode);
+  int32_t end = characters->first();
+  for (int count = 0; count < limit; ++count) {
+    const int32_t next = characters->next();
+    if (next == icu::BreakIterator::DONE) break;
+    end = next;
+  }
+  std::string out;
+  icu::UnicodeString(unicode, 0, end).toUTF8String(out);
+  return out;
+}
+
+bool selfTestRequested() {
+  const char* flag = std::getenv("TAVI_SELFTEST");
+  return flag && std::string_view(flag) == "1";
+}
+
+}  // namespace
+
+ControlWindowController::ControlWindowController(AppParts parts, ScriptHost& page, ControlSurface& surface,
+                                                 Scheduler& scheduler)
+    : parts_(parts), page_(page), surface_(surface), scheduler_(scheduler), queue_(page) {
+  page_.onMessage = [this](const nlohmann::json& body) { handleMessage(body); };
+  page_.onTerminated = [this] { webProcessTerminated(); };
+  surface_.onClosed = [this] { windowClosed(); };
+}
+
+ControlWindowController::~ControlWindowController() {
+  stopTicks();
+  page_.onMessage = nullptr;
+  page_.onTerminated = nullptr;
+  surface_.onClosed = nullptr;
+}
+
+void ControlWindowController::show() {
+  parts_.login.refresh();
+  refresh();
+  surface_.present();
+  scheduleTick();
+}
+
+void ControlWindowController::refresh() {
+  if (!queue_.ready()) return;
+  const nlohmann::json state = ControlState::build(parts_, clearURL_, urlError_);
+  clearURL_ = false;
+  if (const auto json = ScriptLiteral::json(state)) queue_.sendIfReady("ui.update(" + *json + ")");
+}
+
+void ControlWindowController::handleMessage(const nlohmann::json& body) {
+  if (!body.is_object()) return;
+  const auto name = body.find("a");
+  if (name == body.end() || !name->is_string()) return;
+  const std::string action = name->get<std::string>();
+  const auto given = body.find("v");
+  const nlohmann::json value = given == body.end() ? nlohmann::json() : *given;
+  // Both come many times a second while the teacher drags or the page lays itself out.
+  if (action != "size" && action != "volume")
+    Diag::log("ui " + action + " " + (given == body.end() ? "" : logText(value)));
+  perform(action, value);
+  refresh();
+}
+
+void ControlWindowController::perform(const std::string& action, const nlohmann::json& value) {
+  using Self = ControlWindowController;
+  using Handler = void (*)(Self&, const nlohmann::json&);
+  static const std::unordered_map<std::string_view, Handler> table = {
+      {"ready",
+       [](Self& c, const nlohmann::json&) {
+         c.queue_.pageReady();
+         c.refresh();
+         if (selfTestRequested()) c.selfTest();
+       }},
+      {"size", [](Self& c, const nlohmann::json& v) { c.resize(v); }},
+      {"start", [](Self& c, const nlohmann::json& v) { c.start(v); }},
+      {"test",
+       [](Self& c, const nlohmann::json&) {
+         c.parts_.settings.set(ControlState::testedKey, true);
+         c.parts_.engine.handle(command::StartTest{testSeconds});
+       }},
+      {"plus1", [](Self& c, const nlohmann::json&) { c.parts_.engine.handle(command::Adjust{1}); }},
+      {"minus1", [](Self& c, const nlohmann::json&) { c.parts_.engine.handle(command::Adjust{-1}); }},
+      {"finish", [](Self& c, const nlohmann::json&) { c.parts_.engine.handle(command::Finish{}); }},
+      {"showCap", [](Self& c, const nlohmann::json&) { c.parts_.capsule.perform(CapsuleControls::Action::expand); }},
+      {"login", [](Self& c, const nlohmann::json&) { c.parts_.login.show(); }},
+      {"hear", [](Self& c, const nlohmann::json&) { c.parts_.chimePlayer.play(c.parts_.chime.kind()); }},
+      {"chime",
+       [](Self& c, const nlohmann::json& v) {
+         if (!v.is_string()) return;
+         if (const auto kind = chimeKindFromRaw(v.get<std::string>())) c.parts_.chime.setKind(*kind);
+       }},
+      {"quit", [](Self& c, const nlohmann::json&) { c.parts_.shell.quit(); }},
+      {"feedback",
+       [](Self& c, const nlohmann::json&) {
+         if (const auto mail = Feedback::currentURL()) c.parts_.shell.openURI(*mail);
+       }},
+      {"menu", [](Self& c, const nlohmann::json&) { c.parts_.shell.popUpMenu(); }},
+      {"musicOn",
+       [](Self& c, const nlohmann::json& v) {
+         // The page's Booleans, and numbers as Booleans; anything else means on.
+         const bool on = v.is_boolean() ? v.get<bool>() : v.is_number() ? v.get<double>() != 0 : true;
+         c.parts_.playlist.setEnabled(on);
+       }},
+      {"volume", [](Self& c, const nlohmann::json& v) { c.setVolume(v); }},
+      {"saveVol", [](Self& c, const nlohmann::json&) { c.parts_.playlist.saveAsDefault(); }},
+      {"placement",
+       [](Self& c, const nlohmann::json& v) {
+         if (!v.is_string()) return;
+         if (const auto placement = placementFromRaw(v.get<std::string>())) c.parts_.ytPlayer.setPlacement(*placement);
+       }},
+      {"scale",
+       [](Self& c, const nlohmann::json& v) {
+         const auto scale = finiteNumber(v);
+         if (scale && (*scale == 0.8 || *scale == 1.0 || *scale == 1.25 || *scale == 1.5))
+           c.parts_.overlay.setScale(*scale);
+       }},
+      {"screen", [](Self& c, const nlohmann::json& v) { c.chooseScreen(v); }},
+      {"resetPos", [](Self& c, const nlohmann::json&) { c.parts_.overlay.resetPosition(); }},
+      {"lang",
+       [](Self& c, const nlohmann::json& v) {
+         const std::string lang = v.is_string() && v.get<std::string>() == "en" ? "en" : "ko";
+         SkinBridge::setLangSetting(c.parts_.settings, lang);
+         c.parts_.skin.setLang(lang);
+       }},
+      {"url", [](Self& c, const nlohmann::json& v) { c.applyLink(v); }},
+      {"musicSource",
+       [](Self& c, const nlohmann::json& v) {
+         if (c.practiceRuns() || !v.is_string()) return;
+         if (const auto kind = musicSourceKindFromRaw(v.get<std::string>())) c.parts_.musicHub.select(*kind);
+       }},
+      {"chooseFolder",
+       [](Self& c, const nlohmann::json&) {
+         if (!c.practiceRuns()) c.chooseMusicFolder();
+       }},
+  };
+  if (const auto entry = table.find(action); entry != table.end()) entry->second(*this, value);
+}
+
+void ControlWindowController::start(const nlohmann::json& value) {
+  int minutes = ControlState::defaultMinutes;
+  std::optional<std::string> label;
+  if (value.is_object()) {
+    if (const auto min = value.find("min"); min != value.end())
+      if (const auto number = finiteNumber(*min))
+        // What the engine would make of it anyway, so the page offers the length that ran.
+        minutes = std::clamp(truncatedInt(*number), 1, TimerEngine::maxMinutes);
+    if (const auto text = value.find("label"); text != value.end() && text->is_string()) {
+      const std::string given = text->get<std::string>();
+      if (!given.empty()) label = firstCharacters(given, URLCommand::maxLabel);
+    }
+  }
+  parts_.settings.set(ControlState::minutesKey, minutes);
+  parts_.engine.handle(command::Start{minutes, std::move(label)});
+}
+
+void ControlWindowController::setVolume(const nlohmann::json& value) {
+  // std::round takes halves away from zero.
+  if (const auto volume = finiteNumber(value)) parts_.playlist.userSetVolume(truncatedInt(std::round(*volume)));
+}
+
+void ControlWindowController::chooseScreen(const nlohmann::json& value) {
+  const auto number = value.is_number() ? std::optional(value.get<double>()) : std::nullopt;
+  if (!number || *number == 0) {
+    parts_.overlay.choose(std::nullopt);
+    return;
+  }
+  const auto displays = parts_.displays.displays();
+  if (*number >= 1 && *number <= double(displays.size()) && *number == std::trunc(*number))
+    parts_.overlay.choose(displays[static_cast<std::size_t>(*number) - 1].key);
+}
+
+void ControlWindowController::applyLink(const nlohmann::json& value) {
+  urlError_ = parts_.shell.applyPlaylistInput(value.is_string() ? value.get<std::string>() : "");
+  clearURL_ = !urlError_;
+}
+
+void ControlWindowController::resize(const nlohmann::json& value) {
+  const auto height = finiteNumber(value);
+  if (!height) return;
+  if (const auto frame = fittedFrame(surface_.frame(), surface_.decorations(), *height, surface_.workArea()))
+    surface_.setFrame(*frame);
+}
+
+std::optional<Rect> ControlWindowController::fittedFrame(Rect frame, Size decorations, double pageHeight,
+                                                         std::optional<Rect> workArea) {
+  if (!std::isfinite(pageHeight) || pageHeight <= minimumPageHeight) return std::nullopt;
+  double height = pageHeight + decorations.height;
+  double y = frame.y;
+  if (workArea) {
+    height = std::min(height, workArea->height - screenMargin);
+    if (y + height > workArea->maxY()) y = workArea->maxY() - height;
+  }
+  return Rect{frame.x, y, frame.width, height};
+}
+
+void ControlWindowController::chooseMusicFolder() {
+  surface_.chooseFolder([alive = std::weak_ptr<bool>(alive_), this](std::optional<std::string> path) {
+    if (alive.expired() || !path || path->empty()) return;
+    folderChosen(*path);
+  });
+}
+
+void ControlWindowController::folderChosen(const std::string& path) {
+  parts_.musicHub.files().setFolder(path);
+  if (parts_.musicHub.kind() == MusicSourceKind::files)
+    parts_.playlist.sourceChanged();
+  else
+    parts_.musicHub.select(MusicSourceKind::files);
+  refresh();
+}
+
+bool ControlWindowController::practiceRuns() const { return parts_.engine.snap().phase == Phase::run; }
+
+void ControlWindowController::selfTest() {
+  Diag::log("자체 시험 시작");
+  show();
+  later(1.0, [](ControlWindowController& c) {
+    c.surface_.focusPage();
+    c.ask(focusScript, [](ControlWindowController& c, const nlohmann::json& focused) {
+      Diag::log("자체 시험: 포커스 " + answerText(focused, ""));
+      c.surface_.pressPasteKey();
+      c.later(0.8, [](ControlWindowController& c) {
+        c.ask(saveScript, [](ControlWindowController& c, const nlohmann::json& pasted) {
+          Diag::log("자체 시험: Ctrl+V로 들어간 주소 [" + answerText(pasted, "nil") + "], 저장 누름");
+          c.later(4.0, [](ControlWindowController& c) {
+            c.ask(testScript, [](ControlWindowController&, const nlohmann::json&) {
+              Diag::log("자체 시험: 1분 시험 실습 누름");
+            });
+          });
+        });
+      });
+    });
+  });
+}
+
+void ControlWindowController::webProcessTerminated() {
+  Diag::log("창 웹 프로세스 종료 → 다시 불러옴");
+  queue_.pageLost({});
+  page_.reload();
+}
+
+void ControlWindowController::windowClosed() {
+  stopTicks();
+  later(0, [](ControlWindowController& c) { c.parts_.shell.returnFocus(); });
+}
+
+void ControlWindowController::scheduleTick() {
+  stopTicks();
+  tick_ = later(refreshInterval, [](ControlWindowController& c) {
+    c.tick_.reset();
+    c.refresh();
+    c.scheduleTick();
+  });
+}
+
+void ControlWindowController::stopTicks() {
+  if (tick_) scheduler_.cancel(*tick_);
+  tick_.reset();
+}
+
+Scheduler::TaskID ControlWindowController::later(double seconds, std::function<void(ControlWindowController&)> step) {
+  return scheduler_.after(seconds, [alive = std::weak_ptr<bool>(alive_), this, step = std::move(step)] {
+    if (!alive.expired()) step(*this);
+  });
+}
+
+void ControlWindowController::ask(const std::string& script,
+                                  std::function<void(ControlWindowController&, const nlohmann::json&)> done) {
+  page_.evaluateForJSON(script, [alive = std::weak_ptr<bool>(alive_), this, done = std::move(done)](nlohmann::json answer) {
+    if (!alive.expired()) done(*this, answer);
+  });
+}
+
+}  // namespace tavi

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/AppParts.h"
+#include "base/Scheduler.h"
+#include "capsule/Geometry.h"
+#include "capsule/ScriptHost.h"
+#include "capsule/ScriptQueue.h"
+#include "control/ControlSurface.h"
+
+namespace tavi {
+
+// The control page's host: turns the page's messages ({a: action, v: value}) into calls on the
+// parts, pushes the whole state back to the page after each of them and every second while the
+// window is shown, resizes the window to the page's height, and runs the page's self test.
+class ControlWindowController {
+ public:
+  // The page's width, in points.
+  static constexpr double width = 460;
+  static constexpr double initialHeight = 600;
+  // Heights the page reports at or below this are not used.
+  static constexpr double minimumPageHeight = 100;
+  // Room kept free above and below the window on its screen.
+  static constexpr double screenMargin = 24;
+  static constexpr double refreshInterval = 1.0;
+
+  // Takes over the page's and the surface's callbacks; all four must outlive the controller.
+  ControlWindowController(AppParts parts, ScriptHost& page, ControlSurface& surface, Scheduler& scheduler);
+  ~ControlWindowController();
+  ControlWindowController(const ControlWindowController&) = delete;
+  ControlWindowController& operator=(const ControlWindowController&) = delete;
+
+  // Brings the window up and pushes the state every second until it closes.
+  void show();
+  // Pushes the state, once the page is ready.
+  void refresh();
+  bool isOpen() const { return surface_.isVisible(); }
+  // Runs the folder chooser; a chosen folder becomes the music source.
+  void chooseMusicFolder();
+  // Focuses the link field, pastes with Ctrl+V, saves, then starts the one-minute test.
+  void selfTest();
+
+  void handleMessage(const nlohmann::json& body);
+  void webProcessTerminated();
+  void windowClosed();
+
+  bool ready() const { return queue_.ready(); }
+
+  // The frame that fits a page of `pageHeight` (at most the work area's height less the margin),
+  // with its top edge where it was, moved up when its bottom would leave the work area; none when
+  // the height is too small to use.
+  static std::optional<Rect> fittedFrame(Rect frame, Size decorations, double pageHeight,
+                                         std::optional<Rect> workArea);
+
+ private:
+  void perform(const std::string& action, const nlohmann::json& value);
+  void start(const nlohmann::json& value);
+  void setVolume(const nlohmann::json& value);
+  void chooseScreen(const nlohmann::json& value);
+  void applyLink(const nlohmann::json& value);
+  void resize(const nlohmann::json& value);
+  void folderChosen(const std::string& path);
+  bool practiceRuns() const;
+
+  void scheduleTick();
+  void stopTicks();
+  // Runs `step` after `seconds` while this controller lives.
+  Scheduler::TaskID later(double seconds, std::function<void(ControlWindowController&)> step);
+  // `done` gets the script's result while this controller lives.
+  void ask(const std::string& script, std::function<void(ControlWindowController&, const nlohmann::json&)> done);
+
+  AppParts parts_;
+  ScriptHost& page_;
+  ControlSurface& surface_;
+  Scheduler& scheduler_;
+  ScriptQueue queue_;
+  std::optional<Scheduler::TaskID> tick_;
+  std::optional<std::string> urlError_;
+  bool clearURL_ = false;
+  // Answers from the page and the chooser may come after the controller is gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace tavi
