@@ -9,7 +9,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
 from desktop import App, Recorder, wait_until  # noqa: E402
-from proc import cpu_percent  # noqa: E402
+from proc import cpu_percent, family  # noqa: E402
 from sound import first_sound, read_mono  # noqa: E402
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "60"))
@@ -59,10 +59,14 @@ def main():
     app = App().start()
     try:
         app.ready()
-        print(f"CPU idle over {SECONDS:.0f} s: {cpu_percent([app.proc.pid], SECONDS):.2f} % of one core")
+        time.sleep(3)
+        # The application with its web and network processes.
+        print(f"CPU idle, nothing shown, over {SECONDS:.0f} s: "
+              f"{cpu_percent(family(app.proc.pid), SECONDS):.2f} % of one core")
         app.send("daveviduz://start?min=120")
-        print(f"CPU while a practice runs over {SECONDS:.0f} s: "
-              f"{cpu_percent([app.proc.pid], SECONDS):.2f} % of one core")
+        time.sleep(3)
+        print(f"CPU while a practice runs (the capsule counting) over {SECONDS:.0f} s: "
+              f"{cpu_percent(family(app.proc.pid), SECONDS):.2f} % of one core")
         app.send("daveviduz://finish")
         t = link_latency(app)
         print(f"link to lecture-log line (ms, {len(t)} runs): median {statistics.median(t):.1f}, "

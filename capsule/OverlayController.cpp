@@ -43,6 +43,7 @@ OverlayController::OverlayController(SkinBridge& skin, OverlayWindow& panel, Dis
 
 OverlayController::~OverlayController() {
   skin_.onRect = nullptr;
+  onShownChange = nullptr;
   displays_.onChange = nullptr;
   panel_.onPress = nullptr;
   panel_.onMotion = nullptr;
@@ -195,6 +196,11 @@ void OverlayController::poll(double now) {
   setClickThrough(!inside);
 }
 
+std::optional<double> OverlayController::pollDue() const {
+  if (!hovered_ || !leftAt_) return std::nullopt;
+  return *leftAt_ + hoverGrace;
+}
+
 void OverlayController::updateInset() {
   if (!screen_ || dragging_) return;
   // The desktop's panels may have changed since the display was picked.
@@ -220,12 +226,14 @@ std::vector<MenuEntry> OverlayController::capsuleMenu() {
 void OverlayController::handleRect(const SkinRect& rect) {
   const bool resized = rect.cap != capSize_ || rect.hover.width != rect_.hover.width;
   const bool grew = rect.hover.height != rect_.hover.height;
+  const bool wasShown = shown();
   rect_ = rect;
   capSize_ = rect.cap;
   if (resized || grew)
     applyFrame();
   else
     layOutZones();
+  if (shown() != wasShown && onShownChange) onShownChange(shown());
 }
 
 void OverlayController::handleDrag(double dx, double dy, DragPhase phase) {

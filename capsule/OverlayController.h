@@ -46,8 +46,13 @@ class OverlayController {
   void setScale(double scale);
   void resetPosition();
 
-  // Hover tracking, 30 times a second; `now` is in seconds on a steady clock.
+  // Hover tracking, whenever the pointer moved while the capsule shows; `now` is in seconds on a
+  // steady clock.
   void poll(double now);
+  // When hover tracking must run again though the pointer rests: the end of the hover grace.
+  std::optional<double> pollDue() const;
+  // The skin draws a capsule (it has reported a size).
+  bool shown() const { return capSize_.width >= 1; }
   // The inset check, every second and shortly after another program comes to the front: the
   // desktop's top panel is kept clear unless a slide show covers the display.
   void updateInset();
@@ -71,6 +76,8 @@ class OverlayController {
   std::function<void(std::string)> onAction;
   // Volume 0...100 from the slider.
   std::function<void(int)> onVolume;
+  // The capsule appeared or went: hover tracking is needed only while it shows.
+  std::function<void(bool shown)> onShownChange;
 
  private:
   std::optional<DisplayInfo> pickScreen() const;

@@ -1,5 +1,6 @@
 #include "capsule/OverlayPanel.h"
 
+#include <X11/extensions/shape.h>
 #include <gdk/gdkx.h>
 
 #include <algorithm>
@@ -160,14 +161,27 @@ void OverlayPanel::setVisibleParts(const std::vector<RoundedRect>& parts) {
 
 void OverlayPanel::applyVisibleShape() {
   GdkWindow* window = gtk_widget_get_window(window_.get());
+  if (!GDK_IS_X11_WINDOW(window)) return;
+  // Straight to the X server: GDK would also clip its own drawing to the shape, to the panel's
+  // size at the time, and leave a grown panel unpainted.
+  Display* xdisplay = GDK_WINDOW_XDISPLAY(window);
+  const Window xid = GDK_WINDOW_XID(window);
   if (gdk_screen_is_composited(gtk_widget_get_screen(window_.get()))) {
-    gdk_window_shape_combine_region(window, nullptr, 0, 0);
+    XShapeCombineMask(xdisplay, xid, ShapeBounding, 0, 0, None, ShapeSet);
     return;
   }
   cairo_region_t* region = cairo_region_create();
   for (const RoundedRect& part : parts_) addRounded(region, part);
-  gdk_window_shape_combine_region(window, region, 0, 0);
+  std::vector<XRectangle> rects(static_cast<std::size_t>(cairo_region_num_rectangles(region)));
+  for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(region, i, &r);
+    rects[static_cast<std::size_t>(i)] = {static_cast<short>(r.x), static_cast<short>(r.y),
+                                          static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)};
+  }
   cairo_region_destroy(region);
+  XShapeCombineRectangles(xdisplay, xid, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()), ShapeSet,
+                          YXBanded);
 }
 
 void OverlayPanel::applyInputShape() {

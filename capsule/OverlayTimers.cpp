@@ -2,27 +2,45 @@
 
 #include <gdk/gdkx.h>
 
+#include <algorithm>
+
 #include "platform/X11Display.h"
 
 namespace tavi {
 namespace {
 
-constexpr guint kPollMs = 1000 / 30;
+constexpr guint kFallbackPollMs = 1000 / 30;
 constexpr guint kInsetMs = 1000;
 // A program that just came to the front may still be entering full screen.
 constexpr guint kAfterActivationMs = 300;
 
+double seconds(gint64 microseconds) { return static_cast<double>(microseconds) / G_USEC_PER_SEC; }
+
+// Runs a member once after `ms`, clearing the source's id first.
+template <void (OverlayTimers::*Task)(), guint OverlayTimers::*Source>
+gboolean once(gpointer self) {
+  auto* timers = static_cast<OverlayTimers*>(self);
+  timers->*Source = 0;
+  (timers->*Task)();
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 OverlayTimers::OverlayTimers(OverlayController& overlay) : overlay_(overlay) {
-  pollTimer_ = g_timeout_add(kPollMs, [](gpointer self) -> gboolean {
-    static_cast<OverlayTimers*>(self)->overlay_.poll(static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC);
-    return G_SOURCE_CONTINUE;
-  }, this);
   insetTimer_ = g_timeout_add(kInsetMs, [](gpointer self) -> gboolean {
-    static_cast<OverlayTimers*>(self)->overlay_.updateInset();
+    auto* timers = static_cast<OverlayTimers*>(self);
+    // Nothing to keep clear while nothing shows; the capsule's appearing checks at once.
+    if (!timers->overlay_.shown()) return G_SOURCE_CONTINUE;
+    timers->overlay_.updateInset();
+    // Also catches a capsule that moved or grew under a pointer at rest.
+    timers->poll();
     return G_SOURCE_CONTINUE;
   }, this);
+  motion_.onMotion = [this] { pollSoon(); };
+  overlay_.onShownChange = [this](bool shown) { shownChanged(shown); };
+  shownChanged(overlay_.shown());
+
   GdkDisplay* display = defaultX11Display();
   if (!display) return;
   root_ = rootWindow(display);
@@ -34,8 +52,9 @@ OverlayTimers::OverlayTimers(OverlayController& overlay) : overlay_(overlay) {
 }
 
 OverlayTimers::~OverlayTimers() {
+  overlay_.onShownChange = nullptr;
   if (root_) gdk_window_remove_filter(root_, &OverlayTimers::filter, this);
-  for (guint source : {pollTimer_, insetTimer_, activationCheck_})
+  for (guint source : {pollSoon_, graceEnd_, fallbackPoll_, insetTimer_, activationCheck_})
     if (source) g_source_remove(source);
 }
 
@@ -56,6 +75,44 @@ void OverlayTimers::checkInsetSoon() {
     timers->overlay_.updateInset();
     return G_SOURCE_REMOVE;
   }, this);
+}
+
+void OverlayTimers::shownChanged(bool shown) {
+  if (motion_.available()) {
+    motion_.setWatching(shown);
+  } else if (shown && !fallbackPoll_) {
+    fallbackPoll_ = g_timeout_add(kFallbackPollMs, [](gpointer self) -> gboolean {
+      static_cast<OverlayTimers*>(self)->poll();
+      return G_SOURCE_CONTINUE;
+    }, this);
+  } else if (!shown && fallbackPoll_) {
+    g_source_remove(fallbackPoll_);
+    fallbackPoll_ = 0;
+  }
+  // The capsule may appear under the pointer; once gone, its last hover state is cleared.
+  if (shown) overlay_.updateInset();
+  poll();
+}
+
+void OverlayTimers::pollSoon() {
+  if (pollSoon_) return;
+  const gint64 since = (g_get_monotonic_time() - lastPoll_) / 1000;
+  const auto wait = static_cast<guint>(std::clamp<gint64>(frameMs - since, 0, frameMs));
+  pollSoon_ = g_timeout_add(wait, &once<&OverlayTimers::poll, &OverlayTimers::pollSoon_>, this);
+}
+
+void OverlayTimers::poll() {
+  lastPoll_ = g_get_monotonic_time();
+  overlay_.poll(seconds(lastPoll_));
+  if (graceEnd_) {
+    g_source_remove(graceEnd_);
+    graceEnd_ = 0;
+  }
+  if (const std::optional<double> due = overlay_.pollDue()) {
+    const double wait = std::max(0.0, *due - seconds(g_get_monotonic_time()));
+    graceEnd_ = g_timeout_add(static_cast<guint>(wait * 1000) + 1, &once<&OverlayTimers::poll, &OverlayTimers::graceEnd_>,
+                              this);
+  }
 }
 
 }  // namespace tavi

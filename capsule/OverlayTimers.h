@@ -3,14 +3,20 @@
 #include <gdk/gdk.h>
 
 #include "capsule/OverlayController.h"
+#include "capsule/PointerMotionWatcher.h"
 
 namespace tavi {
 
-// Runs the overlay's repeating checks on the main loop: hover polling 30 times a second, and the
-// inset check every second, when the workspace changes and shortly after another window
-// becomes the active one (a slide show starting).
+// Runs the overlay's checks on the main loop. Hover tracking follows the pointer's motion while
+// the capsule shows (at most once a frame, and once more when the hover grace ends); nothing
+// polls while the capsule is hidden or the pointer rests. The inset check runs every second,
+// when the workspace changes and shortly after another window becomes the active one (a slide
+// show starting).
 class OverlayTimers {
  public:
+  // Hover checks follow motion at most this often, in milliseconds: one frame at 60 Hz.
+  static constexpr guint frameMs = 16;
+
   explicit OverlayTimers(OverlayController& overlay);
   ~OverlayTimers();
   OverlayTimers(const OverlayTimers&) = delete;
@@ -19,14 +25,23 @@ class OverlayTimers {
  private:
   static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent* event, gpointer self);
   void checkInsetSoon();
+  void shownChanged(bool shown);
+  // A hover check within a frame of now.
+  void pollSoon();
+  void poll();
 
   OverlayController& overlay_;
+  PointerMotionWatcher motion_;
   GdkWindow* root_ = nullptr;  // null unless the display is X11
   unsigned long activeAtom_ = 0;
   unsigned long desktopAtom_ = 0;
-  guint pollTimer_ = 0;
+  guint pollSoon_ = 0;
+  guint graceEnd_ = 0;
+  // Without XInput 2, hover tracking asks for the pointer 30 times a second while the capsule shows.
+  guint fallbackPoll_ = 0;
   guint insetTimer_ = 0;
   guint activationCheck_ = 0;
+  gint64 lastPoll_ = 0;
 };
 
 }  // namespace tavi

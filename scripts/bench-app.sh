@@ -9,6 +9,8 @@ cmake --build "$root/build"
 TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench/app_bench.py"
 TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench/capsule_bench.py"
 TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench/music_bench.py"
+# The end of a practice against the whole minute (five ends of one to two minutes each).
+TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench/tick_bench.py"
 # The folder player: loading 1000 files and processor time while playing (a benchmark program).
 cmake -S "$root" -B "$root/build" -DTAVI_BENCH=ON >/dev/null
 cmake --build "$root/build" --target tavi_music_bench tavi_control_bench

@@ -332,6 +332,33 @@ TEST_F(OverlayControllerTest, HoveringLastsAGraceAfterThePointerLeaves) {
   EXPECT_TRUE(panel.zones.handRects.empty());
 }
 
+// Hover tracking runs on pointer motion while the capsule shows, and once more, with the pointer
+// at rest, when the grace ends.
+TEST_F(OverlayControllerTest, HoverTrackingIsNeededWhileTheCapsuleShowsAndAtTheEndOfTheGrace) {
+  std::vector<bool> shown;
+  start();
+  overlay->onShownChange = [&shown](bool on) { shown.push_back(on); };
+  EXPECT_FALSE(overlay->shown());
+  skin.handleMessage(rectMessage());
+  EXPECT_TRUE(overlay->shown());
+  skin.handleMessage(rectMessage());
+  EXPECT_EQ(shown, std::vector{true});
+
+  EXPECT_EQ(overlay->pollDue(), std::nullopt);
+  hoverAt({124, 50}, 1.0);
+  EXPECT_EQ(overlay->pollDue(), std::nullopt) << "hovered, with the pointer on it";
+  hoverAt({5, 5}, 2.0);
+  EXPECT_EQ(overlay->pollDue(), 2.0 + OverlayController::hoverGrace);
+  hoverAt({5, 5}, 2.5);
+  EXPECT_FALSE(overlay->hovered());
+  EXPECT_EQ(overlay->pollDue(), std::nullopt);
+
+  json gone = rectMessage();
+  gone["w"] = gone["h"] = gone["hw"] = gone["hh"] = 0;
+  skin.handleMessage(gone);
+  EXPECT_EQ(shown, (std::vector{true, false}));
+}
+
 TEST_F(OverlayControllerTest, TheBarUnderTheCapsuleCountsOnlyWhileHovered) {
   startWithCapsule();
   // The bar is 120 wide, right-aligned under the capsule: x 104 to 224, y 80 to 110.

@@ -92,7 +92,9 @@ class OverlayPanelTest : public test::GtkTest {
     overlay_->onAction = [this](std::string action) { actions_.push_back(action); };
     timers_ = std::make_unique<OverlayTimers>(*overlay_);
     ASSERT_TRUE(view_->loadFile(TAVI_TEST_DATA "/capsule-test.html", TAVI_TEST_DATA));
-    ASSERT_TRUE(eventually([this] { return capsuleShows(); }, 30s)) << "the capsule never showed";
+    ASSERT_TRUE(eventually([this] { return capsuleShows(); }, 30s))
+        << "the capsule never showed: " << std::hex << screenshot().at(capsuleCenter()) << " at "
+        << capsuleCenter().x << "," << capsuleCenter().y << ", panel " << panelFrame().width << " wide";
   }
 
   void TearDown() override {
@@ -215,22 +217,25 @@ TEST_F(OverlayPanelTest, OnlyTheCapsuleCoversTheSlides) {
   ASSERT_TRUE(test::activate(slides.xid()));
   ASSERT_TRUE(eventually([this] { return capsuleShows(); })) << "the capsule went under the slides";
   const Rect panel = panelFrame(), cap = capsule();
-  const std::vector<Point> margin = {{panel.x + 2, panel.y + 2},
-                                     {cap.x - 5, cap.y + cap.height / 2},
-                                     {panel.maxX() - 3, cap.maxY() + 5},
+  // The panel reaches past the screen's edges; these points of its margin are on the screen.
+  const std::vector<Point> margin = {{cap.x - 5, cap.y + cap.height / 2}, {cap.x - 5, cap.maxY() + 5},
+                                     {cap.maxX() + 3, cap.y + 5},         {cap.maxX() + 3, cap.maxY() + 5},
                                      {cap.x + 5, panel.maxY() - 3}};
+  std::string seen;
   auto slidesShowAround = [&](const std::vector<Point>& points) {
     const Screenshot shot = screenshot();
+    seen.clear();
+    for (Point p : points) seen += coordinate(p.x) + "," + coordinate(p.y) + "=" + std::to_string(shot.at(p)) + " ";
     return std::ranges::all_of(points, [&](Point p) { return shot.at(p) == kWindowGrey; });
   };
-  EXPECT_TRUE(eventually([&] { return slidesShowAround(margin); }));
+  EXPECT_TRUE(eventually([&] { return slidesShowAround(margin); })) << seen;
 
   // Hovered: the bar under the capsule's right end shows; left of it, the slides.
   pointAt(capsuleCenter());
   const double unit = overlay_->unit();
   const Point barCenter{cap.maxX() - 60 * unit, cap.maxY() + 15 * unit};
   EXPECT_TRUE(eventually([&] { return screenshot().at(barCenter) == kBlue; })) << "no bar";
-  EXPECT_TRUE(slidesShowAround({{cap.x + 20 * unit, cap.maxY() + 15 * unit}, {panel.x + 2, panel.y + 2}}));
+  EXPECT_TRUE(slidesShowAround({{cap.x + 20 * unit, cap.maxY() + 15 * unit}, {cap.x - 5, cap.y + 5}})) << seen;
   EXPECT_EQ(screenshot().at(capsuleCenter()), kRed);
 }
 
