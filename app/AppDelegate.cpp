@@ -238,7 +238,7 @@ void AppDelegate::openURI(const std::string& uri) {
 void AppDelegate::makeCapsule() {
   const auto skinRoot = AppInfo::main().directory() / "Skin";
   const auto page = skinRoot / "skins" / settings_.string("skin").value_or("v7") / "index.html";
-  skinView_ = std::make_unique<TaviWebView>(TaviWebView::Options{.ephemeral = true, .transparent = true, .lightweight = true, .sharedProcess = true});
+  skinView_ = std::make_unique<TaviWebView>(TaviWebView::Options{.ephemeral = true, .transparent = true, .lightweight = true});
   skin_ = std::make_shared<SkinBridge>(*skinView_, settings_);
   skinView_->onMessage = [this](const nlohmann::json& body) { skin_->handleMessage(body); };
   skinView_->onTerminated = [this] { skin_->webProcessTerminated(); };
