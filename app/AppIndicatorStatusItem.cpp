@@ -15,6 +15,7 @@ namespace tavi {
 namespace {
 
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+constexpr const char* kNoTrayHost = "트레이 없음 → 창에서 조작";
 
 // The running application's id; the installed edition's, or the Korean one's from the build tree.
 std::string applicationId() {
@@ -39,7 +40,7 @@ void reportMissingTrayHost() {
   g_autoptr(GError) error = nullptr;
   auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   if (!bus) {
-    Diag::log("트레이 없음 → 창에서 조작");
+    Diag::log(kNoTrayHost);
     return;
   }
   g_dbus_connection_call(
@@ -49,7 +50,7 @@ void reportMissingTrayHost() {
         g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
         gboolean owned = FALSE;
         if (reply) g_variant_get(reply, "(b)", &owned);
-        if (!owned) Diag::log("트레이 없음 → 창에서 조작");
+        if (!owned) Diag::log(kNoTrayHost);
       },
       nullptr);
 }
