@@ -15,6 +15,7 @@ namespace tavi {
 namespace {
 
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+constexpr const char* kNoTrayHost = "트레이 없음 → 창에서 조작";
 
 // The running application's id; the installed edition's, or the Korean one's from the build tree.
 std::string applicationId() {
@@ -39,7 +40,7 @@ void reportMissingTrayHost() {
   g_autoptr(GError) error = nullptr;
   auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
   if (!bus) {
-    Diag::log("트레이 없음 → 창에서 조작");
+    Diag::log(kNoTrayHost);
     return;
   }
   g_dbus_connection_call(
@@ -49,14 +50,9 @@ void reportMissingTrayHost() {
         g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
         gboolean owned = FALSE;
         if (reply) g_variant_get(reply, "(b)", &owned);
-        if (!owned) Diag::log("트레이 없음 → 창에서 조작");
+        if (!owned) Diag::log(kNoTrayHost);
       },
       nullptr);
-}
-
-void destroyMenu(GObjectPtr<GtkWidget>& menu) {
-  if (menu) gtk_widget_destroy(menu.get());
-  menu = {};
 }
 
 }  // namespace
@@ -79,33 +75,39 @@ AppIndicatorStatusItem::AppIndicatorStatusItem(AppParts parts) : menu_(parts) {
 }
 
 AppIndicatorStatusItem::~AppIndicatorStatusItem() {
-  trayHandlers_.clear();
-  popupHandlers_.clear();
-  destroyMenu(popup_);
+  popup_.reset();
   indicator_ = {};  // leaves the tray and lets go of its menu
-  destroyMenu(trayMenu_);
+  tray_.reset();
+}
+
+// Handlers first, so destroying the items runs none; the key groups last, as the items leave them
+// while they are destroyed.
+AppIndicatorStatusItem::MenuWidgets::~MenuWidgets() {
+  handlers.clear();
+  if (menu) gtk_widget_destroy(menu.get());
+  menu = {};
+  keys.clear();
 }
 
 void AppIndicatorStatusItem::refresh() {
   if (built_ && menu_.lines() == *built_) return;
   auto lines = menu_.lines(true);
-  std::vector<SignalConnection> handlers;
-  auto fresh = GObjectPtr<GtkWidget>::adopt(buildMenu(lines, handlers));
-  app_indicator_set_menu(indicator_.get(), GTK_MENU(fresh.get()));
-  trayHandlers_ = std::move(handlers);
-  destroyMenu(trayMenu_);
-  trayMenu_ = std::move(fresh);
+  auto fresh = buildMenu(lines);
+  app_indicator_set_menu(indicator_.get(), GTK_MENU(fresh->menu.get()));
+  tray_ = std::move(fresh);
   built_ = std::move(lines);
   ++rebuilds_;
 }
 
 void AppIndicatorStatusItem::popUpMenu(GtkWidget* widget) {
   if (!widget) return;
-  popupHandlers_.clear();
-  destroyMenu(popup_);
-  popup_ = GObjectPtr<GtkWidget>::adopt(buildMenu(menu_.lines(true), popupHandlers_));
-  GtkMenu* menu = GTK_MENU(popup_.get());
-  gtk_menu_attach_to_widget(menu, gtk_widget_get_toplevel(widget), nullptr);
+  popup_.reset();
+  popup_ = buildMenu(menu_.lines(true));
+  GtkMenu* menu = GTK_MENU(popup_->menu.get());
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  gtk_menu_attach_to_widget(menu, toplevel, nullptr);
+  // A menu outliving the window it is attached to would detach from a freed widget later.
+  popup_->handlers.push_back(connectSignal(toplevel, "destroy", [this](GtkWidget*) { popup_.reset(); }));
 
   if (GdkEvent* event = gtk_get_current_event()) {
     gtk_menu_popup_at_pointer(menu, event);
@@ -134,16 +136,21 @@ void AppIndicatorStatusItem::popUpMenu(GtkWidget* widget) {
   gtk_menu_popup_at_rect(menu, window, &at, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, click.get());
 }
 
-GtkWidget* AppIndicatorStatusItem::buildMenu(const std::vector<StatusMenuLine>& lines,
-                                             std::vector<SignalConnection>& handlers) {
+std::unique_ptr<AppIndicatorStatusItem::MenuWidgets> AppIndicatorStatusItem::buildMenu(
+    const std::vector<StatusMenuLine>& lines) {
+  auto widgets = std::make_unique<MenuWidgets>();
+  widgets->menu = GObjectPtr<GtkWidget>::adopt(buildMenu(lines, *widgets));
+  return widgets;
+}
+
+GtkWidget* AppIndicatorStatusItem::buildMenu(const std::vector<StatusMenuLine>& lines, MenuWidgets& widgets) {
   GtkWidget* menu = gtk_menu_new();
-  for (const StatusMenuLine& line : lines) appendLine(menu, line, handlers);
+  for (const StatusMenuLine& line : lines) appendLine(menu, line, widgets);
   gtk_widget_show_all(menu);
   return menu;
 }
 
-void AppIndicatorStatusItem::appendLine(GtkWidget* menu, const StatusMenuLine& line,
-                                        std::vector<SignalConnection>& handlers) {
+void AppIndicatorStatusItem::appendLine(GtkWidget* menu, const StatusMenuLine& line, MenuWidgets& widgets) {
   if (line.separator) {
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
     return;
@@ -157,13 +164,21 @@ void AppIndicatorStatusItem::appendLine(GtkWidget* menu, const StatusMenuLine& l
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), line.marked);
   }
   gtk_widget_set_sensitive(item, line.enabled);
-  if (!line.key.empty())
-    if (auto* label = GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))))
-      gtk_accel_label_set_accel(label, gdk_keyval_from_name(line.key.c_str()), GDK_CONTROL_MASK);
-  if (!line.submenu.empty()) gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), buildMenu(line.submenu, handlers));
+  if (!line.key.empty()) {
+    // Through an accelerator group, so the tray shows the key too and it works in the open menu.
+    GtkAccelGroup* keys = gtk_menu_get_accel_group(GTK_MENU(menu));
+    if (!keys) {
+      widgets.keys.push_back(GObjectPtr<GtkAccelGroup>::adopt(gtk_accel_group_new()));
+      keys = widgets.keys.back().get();
+      gtk_menu_set_accel_group(GTK_MENU(menu), keys);
+    }
+    gtk_widget_add_accelerator(item, "activate", keys, gdk_keyval_from_name(line.key.c_str()), GDK_CONTROL_MASK,
+                               GTK_ACCEL_VISIBLE);
+  }
+  if (!line.submenu.empty()) gtk_menu_item_set_submenu(GTK_MENU_ITEM(item), buildMenu(line.submenu, widgets));
   // Connected after the mark is set, so setting it is not taken for a choice.
   if (line.action)
-    handlers.push_back(connectSignal(
+    widgets.handlers.push_back(connectSignal(
         item, "activate",
         [this, marked = line.marked, action = line.action](GtkMenuItem* chosen) { choose(chosen, marked, action); }));
   gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);

@@ -4,6 +4,7 @@
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -34,9 +35,18 @@ class AppIndicatorStatusItem {
   int rebuildCount() const { return rebuilds_; }
 
  private:
-  // A GtkMenu of `lines`; its handlers go to `handlers`.
-  GtkWidget* buildMenu(const std::vector<StatusMenuLine>& lines, std::vector<SignalConnection>& handlers);
-  void appendLine(GtkWidget* menu, const StatusMenuLine& line, std::vector<SignalConnection>& handlers);
+  // A GtkMenu built from the model, with what lives exactly as long as it: the handlers of its
+  // items and the key groups of its shortcuts.
+  struct MenuWidgets {
+    ~MenuWidgets();
+    GObjectPtr<GtkWidget> menu;
+    std::vector<SignalConnection> handlers;
+    std::vector<GObjectPtr<GtkAccelGroup>> keys;
+  };
+
+  std::unique_ptr<MenuWidgets> buildMenu(const std::vector<StatusMenuLine>& lines);
+  GtkWidget* buildMenu(const std::vector<StatusMenuLine>& lines, MenuWidgets& widgets);
+  void appendLine(GtkWidget* menu, const StatusMenuLine& line, MenuWidgets& widgets);
   // A line was chosen: its mark stays as the model says, and its action runs once the menu's signal
   // is over; then the menu shows what it changed.
   void choose(GtkMenuItem* item, bool marked, const std::function<void()>& action);
@@ -48,13 +58,10 @@ class AppIndicatorStatusItem {
   // Actions run from here, after the menu's own signal has finished.
   MainLoopScheduler scheduler_;
   GObjectPtr<AppIndicator> indicator_;
-  GObjectPtr<GtkWidget> trayMenu_;
-  GObjectPtr<GtkWidget> popup_;
+  std::unique_ptr<MenuWidgets> tray_;
+  std::unique_ptr<MenuWidgets> popup_;
   // Set while a mark is put back, whose signal is not a choice.
   bool restoring_ = false;
-  // Declared last: disconnected first, so no handler runs into a half-destroyed item.
-  std::vector<SignalConnection> trayHandlers_;
-  std::vector<SignalConnection> popupHandlers_;
 };
 
 }  // namespace tavi

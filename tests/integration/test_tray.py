@@ -52,7 +52,7 @@ class TrayTest(AppTestCase):
     def test_a_practice_started_from_the_menu_shows_in_the_menu_until_it_is_ended(self):
         self.app.start().ready()
         item = self.tray.item()
-        item.click("10분 실습 시작")
+        self.assertTrue(item.click("10분 실습 시작"))
         self.assertTrue(wait_until(lambda: self.app.cues() == ["start"]))
         self.assertTrue(wait_until(
             lambda: re.fullmatch(r"~\d{1,2}:\d\d까지, 10분 남음", self.first_line(item) or "")), item.lines())

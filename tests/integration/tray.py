@@ -14,7 +14,7 @@ WATCHER = "org.kde.StatusNotifierWatcher"
 def gdbus_call(dest, path, method, *args, timeout=10):
     """Calls interface.Method on the session bus; the reply as Python values, or None."""
     r = subprocess.run(["gdbus", "call", "--session", "--dest", dest, "--object-path", path,
-                        "--method", method, *[str(a) for a in args]],
+                        "--method", method, "--", *[str(a) for a in args]],
                        capture_output=True, text=True, timeout=timeout)
     if r.returncode != 0:
         return None
@@ -218,12 +218,12 @@ class TrayItem:
         return found
 
     def click(self, *labels):
-        """Clicks the entry as the tray does when the user picks it."""
+        """Clicks the entry as the tray does when the user picks it. Whether the click was
+        answered: an entry that ends the application may leave no time for the answer."""
         entry = self.find(*labels)
         assert entry is not None, "no menu entry %r" % (labels,)
-        reply = gdbus_call(self.service, self.menu_path(), "com.canonical.dbusmenu.Event",
-                           entry.id, "clicked", "<int32 0>", 0)
-        assert reply is not None, "the click on %r was refused" % (labels,)
+        return gdbus_call(self.service, self.menu_path(), "com.canonical.dbusmenu.Event",
+                          entry.id, "clicked", "<int32 0>", 0) is not None
 
 
 class Tray:

@@ -37,6 +37,8 @@ struct TrayEntry {
   bool visible = true;
   std::string toggleType;
   int toggleState = -1;
+  // The letter of a Ctrl shortcut.
+  std::string key;
   std::vector<TrayEntry> children;
 };
 
@@ -53,6 +55,12 @@ TrayEntry parseEntry(GVariant* node) {
   if (g_variant_lookup(props, "enabled", "b", &flag)) entry.enabled = flag;
   if (g_variant_lookup(props, "visible", "b", &flag)) entry.visible = flag;
   g_variant_lookup(props, "toggle-state", "i", &entry.toggleState);
+  g_autoptr(GVariant) shortcut = g_variant_lookup_value(props, "shortcut", G_VARIANT_TYPE("aas"));
+  if (shortcut && g_variant_n_children(shortcut) == 1) {
+    g_autoptr(GVariant) keys = g_variant_get_child_value(shortcut, 0);
+    g_autofree const char** names = g_variant_get_strv(keys, nullptr);
+    if (names[0] && std::string(names[0]) == "Control" && names[1] && !names[2]) entry.key = names[1];
+  }
   GVariantIter iter;
   g_variant_iter_init(&iter, children);
   while (GVariant* child = g_variant_iter_next_value(&iter)) {
@@ -71,6 +79,7 @@ void describe(const std::vector<TrayEntry>& entries, const std::string& indent, 
     if (entry.toggleType == "radio") line.mark = StatusMenuLine::Mark::radio;
     if (entry.toggleType == "checkmark") line.mark = StatusMenuLine::Mark::check;
     line.marked = entry.toggleState == 1;
+    line.key = entry.key;
     out.push_back(test::statusMenuLineText(indent, line, !entry.children.empty()));
     describe(entry.children, indent + "  ", out);
   }
@@ -80,12 +89,6 @@ std::vector<std::string> describe(const std::vector<TrayEntry>& entries) {
   std::vector<std::string> out;
   describe(entries, "", out);
   return out;
-}
-
-// The model as the tray should show it; the tray has no place for a key beside a title.
-std::vector<std::string> describeWithoutKeys(std::vector<StatusMenuLine> lines) {
-  for (auto& line : lines) line.key.clear();
-  return test::describeStatusMenu(lines);
 }
 
 const TrayEntry* findEntry(const std::vector<TrayEntry>& entries, const std::vector<std::string>& path) {
@@ -213,7 +216,7 @@ class AppIndicatorStatusItemTest : public test::GtkTest {
   // Whether the tray shows the menu the parts call for now.
   bool showsTheModel() {
     StatusMenu model(rig_.parts());
-    return describe(layout()) == describeWithoutKeys(model.lines());
+    return describe(layout()) == test::describeStatusMenu(model.lines());
   }
 
   AppRig rig_;
@@ -234,7 +237,7 @@ TEST_F(AppIndicatorStatusItemTest, RegistersWithTheTrayUnderTheApplicationsIdAnd
 TEST_F(AppIndicatorStatusItemTest, TrayMenuIsTheStatusMenu) {
   const auto entries = layout();
   StatusMenu model(rig_.parts());
-  EXPECT_THAT(describe(entries), ElementsAreArray(describeWithoutKeys(model.lines())));
+  EXPECT_THAT(describe(entries), ElementsAreArray(test::describeStatusMenu(model.lines())));
 
   // The kinds of line as the tray reads them.
   const TrayEntry* status = entries.empty() ? nullptr : &entries.front();
@@ -336,17 +339,22 @@ TEST_F(AppIndicatorStatusItemTest, RefreshRebuildsOnlyWhenSomethingShownChanged)
 }
 
 TEST_F(AppIndicatorStatusItemTest, PopUpMenuShowsTheMenuOverTheWindow) {
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  // Placed where the test says: the window manager does not move a popup window.
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
   GtkWidget* view = gtk_label_new("control");
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_window_set_default_size(GTK_WINDOW(window), 300, 200);
+  gtk_window_move(GTK_WINDOW(window), 200, 150);
   gtk_widget_show_all(window);
-  ASSERT_TRUE(test::waitUntil([&] { return gtk_widget_get_mapped(view); }));
+  int viewX = 0, viewY = 0;
+  ASSERT_TRUE(test::waitUntil([&] {
+    if (!gtk_widget_get_mapped(view)) return false;
+    gdk_window_get_origin(gtk_widget_get_window(view), &viewX, &viewY);
+    return viewX == 200 && viewY == 150;
+  }));
   const int checks = rig_.login.refreshes;
   // The pointer over the view, as after a click in the control window.
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  int viewX = 0, viewY = 0;
-  gdk_window_get_origin(gtk_widget_get_window(view), &viewX, &viewY);
   gdk_device_warp(pointer, gdk_screen_get_default(), viewX + 120, viewY + 40);
   ASSERT_TRUE(test::waitUntil([&] {
     int x = 0, y = 0;
@@ -378,7 +386,12 @@ TEST_F(AppIndicatorStatusItemTest, PopUpMenuShowsTheMenuOverTheWindow) {
   gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), start, TRUE);
   EXPECT_TRUE(test::waitUntil([this] { return rig_.engine.snap().end == AppRig::t0 + 1200; }));
   EXPECT_TRUE(test::waitUntil([&] { return !gtk_widget_get_mapped(menu); }));
+
+  // The window goes first; the menu attached to it goes with it.
+  g_object_ref(menu);
   gtk_widget_destroy(window);
+  EXPECT_EQ(gtk_menu_get_attach_widget(GTK_MENU(menu)), nullptr);
+  g_object_unref(menu);
 }
 
 // No panel tray on the bus: the item is still made and kept current, and says so once.
