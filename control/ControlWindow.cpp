@@ -118,10 +118,14 @@ void ControlWindow::loadPage() {
 void ControlWindow::present() {
   if (!isVisible()) centre();
   gtk_widget_show_all(window_.get());
-  // A window manager that prevents focus stealing compares time stamps, and the server's current
-  // time is newer than any other program's: the window gets the keyboard.
+  gtk_window_present_with_time(window(), serverTime());
+}
+
+// A window manager that prevents focus stealing compares time stamps, and the server's current
+// time is newer than any other program's: presented with it, the window gets the keyboard.
+guint32 ControlWindow::serverTime() const {
   GdkWindow* shown = gtk_widget_get_window(window_.get());
-  gtk_window_present_with_time(window(), GDK_IS_X11_WINDOW(shown) ? gdk_x11_get_server_time(shown) : GDK_CURRENT_TIME);
+  return GDK_IS_X11_WINDOW(shown) ? gdk_x11_get_server_time(shown) : GDK_CURRENT_TIME;
 }
 
 bool ControlWindow::isVisible() const { return gtk_widget_get_visible(window_.get()); }
@@ -213,7 +217,7 @@ void ControlWindow::chooseFolder(std::function<void(std::optional<std::string>)>
 }
 
 void ControlWindow::focusPage() {
-  gtk_window_present_with_time(window(), GDK_CURRENT_TIME);
+  gtk_window_present_with_time(window(), serverTime());
   gtk_widget_grab_focus(web_->widget());
 }
 

@@ -50,6 +50,7 @@ class ControlWindow final : private ControlSurface {
   void injectScripts();
   void loadPage();
   void centre();
+  guint32 serverTime() const;
   void fixPageSize(int width, int height);
 
   MainLoopScheduler scheduler_;
