@@ -69,8 +69,9 @@ class SelfTest(AppTestCase):
         self.assertIn("주소 저장 id=dQw4w9WgXcQ list=PL0123456789", log())
         self.assertTrue(wait_until(lambda: self.app.cues() == ["start"]))
         self.assertEqual(self.app.lecture()[0].get("label"), "시험")
-        settings = json.loads(open(os.path.join(self.app.env["XDG_CONFIG_HOME"], "DaveViduz",
-                                                "settings.json"), encoding="utf-8").read())
+        with open(os.path.join(self.app.env["XDG_CONFIG_HOME"], "DaveViduz", "settings.json"),
+                  encoding="utf-8") as f:
+            settings = json.load(f)
         self.assertEqual(settings.get("music.video"), "dQw4w9WgXcQ")
         self.assertEqual(settings.get("music.list"), "PL0123456789")
         self.assertIs(settings.get("practice.tested"), True)
