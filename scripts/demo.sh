@@ -51,10 +51,31 @@ chime_played() {
   awk -v a="${all:-0}" -v t="${tail:-1}" 'BEGIN { exit !(a > 0.05 && t < 0.01) }'
 }
 
+# The timer window of a running edition: a screenshot of it, and its tray menu as a panel reads it.
+control_window() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
+faces() { # title, name
+  local window
+  wait_for 60 control_window "$1" || fail "no timer window ($2)"
+  window=$(control_window "$1")
+  wait_for 60 grep -q "ui ready" "$faces_log" || fail "the timer window's page did not load ($2)"
+  sleep 1  # one state push after the page announced itself
+  import -window "$window" "$out/control-window-$2.png" && say "screenshot control-window-$2.png"
+  gdbus call --session --dest "$bus_name" --object-path "$menu_path" \
+    --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' >"$out/tray-menu-$2.txt" 2>&1 \
+    && say "tray menu read over D-Bus: tray-menu-$2.txt" || say "the tray menu could not be read"
+  xdotool windowactivate --sync "$window" key ctrl+w
+  wait_for 30 sh -c "! xdotool search --onlyvisible --name '^$1\$' | grep -q ." || fail "Ctrl+W left the window open"
+}
+bus_name=kr.daveviduz.timer
+menu_path=/org/ayatana/NotificationItem/kr_daveviduz_timer/Menu
+
 "$app" >"$out/app-output.log" 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null || true; kill "${rec:-}" 2>/dev/null || true; rm -f "$out"/.*.png' EXIT
 wait_for 60 grep -q "시작 pid" "$support/debug.log" || fail "the timer did not start"
+say "started without a link: the timer window opens"
+faces_log="$support/debug.log"
+faces "타비 타이머" korean
 wait_for 30 corner_shot "$out/.empty.png" || fail "no screenshot"
 parec -d testsink.monitor --raw --format=s16le --rate=48000 --channels=2 --latency-msec=20 "$raw" &
 rec=$!
@@ -80,5 +101,14 @@ sox "${pcm[@]}" "$raw" "$out/end-sound.wav" && rm -f "$raw"
 wait_for 60 capsule_gone || fail "the capsule stays after finish"
 kill "$pid"; wait "$pid" 2>/dev/null || true
 cp "$support/lecture-log.jsonl" "$support/debug.log" "$out/"
+
+say "the global edition's timer window"
+XDG_CONFIG_HOME="$out/global/config" XDG_DATA_HOME="$out/global/data" TAVI_TEST_EDITION=global \
+  "$app" >"$out/app-output-global.log" 2>&1 &
+pid=$!
+faces_log="$out/global/data/app.velmora.timer/debug.log"
+wait_for 60 test -e "$faces_log" || fail "the global edition did not start"
+faces "Velmora" global
+kill "$pid"; wait "$pid" 2>/dev/null || true
 say "lecture log:"
 cat "$out/lecture-log.jsonl"
