@@ -7,6 +7,7 @@ import os
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
@@ -61,6 +62,9 @@ def tray_rebuilds(seconds):
 
 
 def main():
+    # One plugin registry for the whole run: a private cache folder would make GStreamer rebuild it
+    # at every launch, which under load holds the launch for many seconds.
+    os.environ.setdefault("GST_REGISTRY", os.path.join(tempfile.gettempdir(), "tavi-bench-gst-registry.bin"))
     app = App().start()
     try:
         app.ready()
