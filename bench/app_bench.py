@@ -56,7 +56,7 @@ def end_sound_onset(app):
 
 
 def main():
-    app = App().start()
+    app = App().start_behind_slides()
     try:
         app.ready()
         time.sleep(3)
@@ -73,7 +73,7 @@ def main():
               f"min {min(t):.1f}, max {max(t):.1f}")
     finally:
         app.stop()
-    fast = App({"TAVI_TIMESCALE": "60"}).start()
+    fast = App({"TAVI_TIMESCALE": "60"}).start_behind_slides()
     try:
         fast.ready()
         onset = end_sound_onset(fast)

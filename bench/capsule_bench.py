@@ -49,7 +49,7 @@ def link_to_screen(app, link):
 
 
 def main():
-    app = App().start()
+    app = App().start_behind_slides()
     try:
         app.ready()
         app.send("daveviduz://start?min=120")

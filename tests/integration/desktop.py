@@ -70,6 +70,11 @@ class App:
             assert self.proc.poll() is None, self.app_output()
         return self
 
+    def start_behind_slides(self):
+        """Starts as a slide link would start it (with a link that changes nothing), so the timer
+        window stays closed and the screen holds only what the capsule draws."""
+        return self.start("daveviduz://finish")
+
     def ready(self):
         """Waits until links run (the launch is complete), leaving no practice behind."""
         self.send("daveviduz://start?min=1")

@@ -34,7 +34,7 @@ class CapsuleTest(AppTestCase):
 
     def test_the_capsule_appears_top_right_follows_the_timer_and_survives_its_web_process(self):
         empty_corner, empty_elsewhere = grab(CORNER), grab(ELSEWHERE)
-        self.app.start().ready()
+        self.app.start_behind_slides().ready()
         self.assertTrue(wait_until(lambda: differing(empty_corner, grab(CORNER)) < 50, timeout=10),
                         "the capsule stays after finish")
 

@@ -56,10 +56,13 @@ class SelfTest(AppTestCase):
     link = "https://www.youtube.com/watch?v=dQw4w9WgXcQ&list=PL0123456789"
 
     def test_the_self_test_pastes_a_link_saves_it_and_starts_the_one_minute_test(self):
-        clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-loops", "0"],
-                                stdin=subprocess.PIPE, env=self.app.env)
-        clip.communicate(self.link.encode(), timeout=10)
-        self.addCleanup(lambda: clip.poll() is None and clip.kill())
+        # In the foreground, so it ends with the test and holds none of the test's output open.
+        clip = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard"], stdin=subprocess.PIPE,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.app.env)
+        self.addCleanup(clip.wait, 10)
+        self.addCleanup(clip.kill)
+        clip.stdin.write(self.link.encode())
+        clip.stdin.close()
         self.app.start()
         log = self.app.debug_log
         self.assertTrue(wait_until(lambda: "자체 시험: 1분 시험 실습 누름" in log(), timeout=60), log())

@@ -35,7 +35,7 @@ class FolderMusicTest(AppTestCase):
 
     def test_folder_music_fades_in_with_a_practice_out_at_its_end_and_stops(self):
         music_folder(self.app)
-        self.app.start().ready()
+        self.app.start_behind_slides().ready()
         time.sleep(0.5)
         recording = os.path.join(self.app.home, "music.wav")
         recorder = Recorder(recording)
@@ -66,7 +66,7 @@ class FolderMusicTest(AppTestCase):
 
     def test_quitting_while_the_music_plays_keeps_the_place_in_the_folder(self):
         folder = music_folder(self.app)
-        self.app.start().ready()
+        self.app.start_behind_slides().ready()
         self.app.send("daveviduz://start?min=30")
         time.sleep(4)
         self.app.proc.send_signal(signal.SIGTERM)
@@ -81,7 +81,7 @@ class FolderMusicTest(AppTestCase):
 class CloseFadeTest(AppTestCase):
     def test_closing_the_capsule_fades_the_music_out_in_three_seconds(self):
         music_folder(self.app)
-        self.app.start().ready()
+        self.app.start_behind_slides().ready()
         empty = grab(CORNER)
         self.app.send("daveviduz://start?min=10")
         self.assertTrue(wait_until(lambda: capsule_height(empty) > 0, timeout=10))
@@ -104,7 +104,7 @@ class CloseFadeTest(AppTestCase):
         # The capsule's music line (state and song) makes it taller than one without music.
         self.app.stop()
         other = App()
-        other.start().ready()
+        other.start_behind_slides().ready()
         try:
             other.send("daveviduz://start?min=10")
             self.assertTrue(wait_until(lambda: capsule_height(empty) > 0, timeout=10))
