@@ -83,7 +83,7 @@ std::vector<StatusMenuLine> StatusMenu::lines(bool showing) {
       {{"30분 실습 시작", "Start 30 min"}, 30},
   };
   for (const auto& [title, tag] : starts)
-    menu.push_back(StatusMenuLine::item(loc(title.kr, title.en), [this, tag] { startFromMenu(tag); }));
+    menu.push_back(StatusMenuLine::item(loc(title.kr, title.en), [this, minutes = tag] { startFromMenu(minutes); }));
   if (parts_.capsule.mini())
     menu.push_back(StatusMenuLine::item(loc("타이머 원래 크기로", "Restore timer size"), [this] { showCapsule(); }));
   auto endLine =
@@ -136,7 +136,7 @@ std::vector<StatusMenuLine> StatusMenu::sizeLines() {
   for (const auto& [title, scale] : scaleChoices) {
     const bool marked = std::abs(parts_.overlay.scale() - scale) < 0.01;
     lines.push_back(
-        StatusMenuLine::choice(loc(title.kr, title.en), Mark::radio, marked, [this, scale] { chooseScale(scale); }));
+        StatusMenuLine::choice(loc(title.kr, title.en), Mark::radio, marked, [this, value = scale] { chooseScale(value); }));
   }
   return lines;
 }
@@ -159,7 +159,7 @@ std::vector<StatusMenuLine> StatusMenu::playlistLines(bool showing) {
   lines.push_back(StatusMenuLine::info(loc("음악 크기", "Music volume")));
   for (const auto& [label, volume] : volumeChoices)
     lines.push_back(StatusMenuLine::choice(indented(loc(label.kr, label.en)), Mark::radio,
-                                           playlist.baseVolume() == volume, [this, volume] { chooseVolume(volume); }));
+                                           playlist.baseVolume() == volume, [this, value = volume] { chooseVolume(value); }));
 
   lines.push_back(StatusMenuLine::info(loc("플레이어 자리", "Player window")));
   for (const auto& [label, placement] : placementChoices) {
