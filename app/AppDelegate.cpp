@@ -39,7 +39,6 @@
 #include "platform/SleepWatcher.h"
 #include "platform/X11Displays.h"
 #include "platform/X11HotKeyService.h"
-#include "timer/CallbackSink.h"
 
 namespace tavi {
 
@@ -135,10 +134,6 @@ void AppDelegate::launch() {
       playlist_,
       chime_,
       capsule_,
-      // Not a cue receiver of its own: the tray's status line follows every snapshot.
-      std::make_shared<CallbackSink>([this] {
-        if (tray_) tray_->refresh();
-      }),
   });
   ytLogin_->onChange = [this](bool) { refreshFaces(); };
   playlist_->onStatus = [this](const std::string&) { refreshFaces(); };
