@@ -23,6 +23,7 @@
 #include "control/ControlWindow.h"
 #include "music/GstFileSource.h"
 #include "music/MusicSourceHub.h"
+#include "music/MusicTicker.h"
 #include "music/PlaylistController.h"
 #include "music/SoupTitleFetcher.h"
 #include "music/YouTubeLoginWindow.h"
@@ -76,7 +77,7 @@ AppDelegate::~AppDelegate() {
   control_.reset();
   tray_.reset();
   tick_.reset();
-  if (musicTimer_) g_source_remove(musicTimer_);
+  musicTicker_.reset();
 }
 
 int AppDelegate::run() {
@@ -138,10 +139,7 @@ void AppDelegate::launch() {
   ytLogin_->onChange = [this](bool) { refreshFaces(); };
   playlist_->onStatus = [this](const std::string&) { refreshFaces(); };
   ytLogin_->refresh();
-  musicTimer_ = g_timeout_add(250, +[](gpointer self) -> gboolean {
-    static_cast<AppDelegate*>(self)->playlist_->update();
-    return G_SOURCE_CONTINUE;
-  }, this);
+  musicTicker_ = std::make_unique<MusicTicker>(*scheduler_, playlist_);
 
   hotKeyService_ = std::make_unique<X11HotKeyService>();
   hotKeys_ = std::make_unique<HotKeys>(*hotKeyService_,

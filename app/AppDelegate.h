@@ -27,6 +27,7 @@ class ClockChangeWatcher;
 class FileSource;
 class MainLoopScheduler;
 class MusicSourceHub;
+class MusicTicker;
 class PlaylistController;
 class SoupTitleFetcher;
 class YouTubeLoginWindow;
@@ -98,7 +99,7 @@ class AppDelegate final : public AppShell {
   std::shared_ptr<PlaylistController> playlist_;
   std::unique_ptr<SoupTitleFetcher> titles_;
   std::shared_ptr<YouTubeLoginWindow> ytLogin_;
-  guint musicTimer_ = 0;
+  std::unique_ptr<MusicTicker> musicTicker_;
   std::shared_ptr<CapsuleControls> capsule_;
   std::shared_ptr<SystemChimePlayer> chimePlayer_;
   std::shared_ptr<ChimeSink> chime_;

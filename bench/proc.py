@@ -54,3 +54,26 @@ def pss_mb(pids):
         except OSError:
             pass
     return total / 1024
+
+
+def memory_mb(pids):
+    """PSS of the processes together, with each one's PSS and private memory (USS) by name: shared
+    libraries count in PSS only in the share other processes on the machine leave to ours."""
+    total, parts = 0, []
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/comm") as f:
+                name = f.read().strip()
+            fields = {}
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                for line in f:
+                    key, _, rest = line.partition(":")
+                    if rest.strip().endswith("kB"):
+                        fields[key] = int(rest.split()[0])
+        except OSError:
+            continue
+        pss = fields.get("Pss", 0) / 1024
+        uss = (fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0)) / 1024
+        total += pss
+        parts.append(f"{name} {pss:.0f}/{uss:.0f}")
+    return {"pss": total, "text": f"{total:.0f} MB PSS (per process PSS/USS MB: {', '.join(parts)})"}

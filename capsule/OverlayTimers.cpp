@@ -28,15 +28,6 @@ gboolean once(gpointer self) {
 }  // namespace
 
 OverlayTimers::OverlayTimers(OverlayController& overlay) : overlay_(overlay) {
-  insetTimer_ = g_timeout_add(kInsetMs, [](gpointer self) -> gboolean {
-    auto* timers = static_cast<OverlayTimers*>(self);
-    // Nothing to keep clear while nothing shows; the capsule's appearing checks at once.
-    if (!timers->overlay_.shown()) return G_SOURCE_CONTINUE;
-    timers->overlay_.updateInset();
-    // Also catches a capsule that moved or grew under a pointer at rest.
-    timers->poll();
-    return G_SOURCE_CONTINUE;
-  }, this);
   motion_.onMotion = [this] { pollSoon(); };
   overlay_.onShownChange = [this](bool shown) { shownChanged(shown); };
   shownChanged(overlay_.shown());
@@ -88,6 +79,19 @@ void OverlayTimers::shownChanged(bool shown) {
   } else if (!shown && fallbackPoll_) {
     g_source_remove(fallbackPoll_);
     fallbackPoll_ = 0;
+  }
+  // Nothing to keep clear while nothing shows; the capsule's appearing checks at once.
+  if (shown && !insetTimer_) {
+    insetTimer_ = g_timeout_add(kInsetMs, [](gpointer self) -> gboolean {
+      auto* timers = static_cast<OverlayTimers*>(self);
+      timers->overlay_.updateInset();
+      // Also catches a capsule that moved or grew under a pointer at rest.
+      timers->poll();
+      return G_SOURCE_CONTINUE;
+    }, this);
+  } else if (!shown && insetTimer_) {
+    g_source_remove(insetTimer_);
+    insetTimer_ = 0;
   }
   // The capsule may appear under the pointer; once gone, its last hover state is cleared.
   if (shown) overlay_.updateInset();

@@ -9,9 +9,9 @@ namespace tavi {
 
 // Runs the overlay's checks on the main loop. Hover tracking follows the pointer's motion while
 // the capsule shows (at most once a frame, and once more when the hover grace ends); nothing
-// polls while the capsule is hidden or the pointer rests. The inset check runs every second,
-// when the workspace changes and shortly after another window becomes the active one (a slide
-// show starting).
+// polls while the capsule is hidden or the pointer rests. The inset check runs every second while
+// the capsule shows, when the workspace changes and shortly after another window becomes the
+// active one (a slide show starting).
 class OverlayTimers {
  public:
   // Hover checks follow motion at most this often, in milliseconds: one frame at 60 Hz.

@@ -136,6 +136,7 @@ void PlaylistController::loadCurrent() {
   if (!thing) return;
   ready_ = false;
   loadStartedAt_ = clock_->now();
+  becameBusy();
   setStatus(loc("불러오는 중이에요", "Loading…"), MusicStatusKind::loading);
   double start = 0;
   int index = 0;
@@ -175,7 +176,12 @@ void PlaylistController::beginPlaying(int level) {
   setLevel(level);
   player_->play();
   playing_ = true;
+  becameBusy();
   showMusic("playing");
+}
+
+void PlaylistController::becameBusy() {
+  if (onBusy) onBusy();
 }
 
 void PlaylistController::showTitle(const std::string& id) {
@@ -430,6 +436,7 @@ void PlaylistController::errored(int code) {
   if (restarting) {
     // The restarted back end reports ready again; the music goes on if it was meant to.
     loadStartedAt_ = clock_->now();
+    becameBusy();
     playWhenReady_ = running() && !userPaused_;
   }
   const auto own = sourceTextFor("error:" + std::to_string(code));

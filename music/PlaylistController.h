@@ -42,8 +42,11 @@ class PlaylistController final : public CueSink,
                                                     SettingsStore& settings);
 
   void receive(Snapshot snap, std::optional<Cue> cue) override;
-  // The periodic step, every 0.25 s.
+  // The periodic step, every 0.25 s while `needsUpdate()`.
   void update();
+  // update() can change something only while the music plays or a load waits for the back end;
+  // otherwise nothing happens until a cue, a player report or the teacher wakes the controller.
+  bool needsUpdate() const { return playing_ || (loadStartedAt_ && !ready_); }
 
   bool enabled() const { return enabled_; }
   // Stored under "music.on"; switching off stops the music at once.
@@ -81,6 +84,8 @@ class PlaylistController final : public CueSink,
   std::function<void(const std::string&)> onStatus;
   // The practice volume after either volume changed.
   std::function<void(int)> onVolume;
+  // update() has work again (see needsUpdate); whoever runs it resumes its timer.
+  std::function<void()> onBusy;
   TitleFetcher titleFetcher;
   // What to load instead of the stored video; installed by the source switch.
   std::function<std::optional<std::string>()> selection;
@@ -108,6 +113,7 @@ class PlaylistController final : public CueSink,
   void beginPlaying(int level);
   void showTitle(const std::string& id);
   void pauseAndRemember();
+  void becameBusy();
   void stopNow();
   void setLevel(int level);
   int fadeOutLevel(double remaining) const;
