@@ -85,8 +85,9 @@ X11Displays::X11Displays(std::vector<std::string> builtInConnectors)
   XRRSelectInput(xdisplay, GDK_WINDOW_XID(root_),
                  RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask |
                      RROutputPropertyNotifyMask);
-  // The root window's own configure events, added to what others select there.
-  gdk_window_set_events(root_, GdkEventMask(gdk_window_get_events(root_) | GDK_STRUCTURE_MASK));
+  // The root window's own configure and property events, added to what others select there.
+  gdk_window_set_events(root_,
+                        GdkEventMask(gdk_window_get_events(root_) | GDK_STRUCTURE_MASK | GDK_PROPERTY_CHANGE_MASK));
   gdk_window_add_filter(root_, &X11Displays::filter, this);
 }
 
@@ -102,7 +103,13 @@ GdkFilterReturn X11Displays::filter(GdkXEvent* xevent, GdkEvent*, gpointer self)
   // Monitors made or deleted by hand only reconfigure the root window.
   const bool rootConfigured =
       event->type == ConfigureNotify && event->xconfigure.window == GDK_WINDOW_XID(displays->root_);
-  if (type == RRScreenChangeNotify || type == RRNotify || rootConfigured) displays->changed();
+  if (type == RRScreenChangeNotify || type == RRNotify || rootConfigured) {
+    displays->known_.reset();
+    displays->changed();
+  }
+  // The window manager publishes work areas, desktops and the client list (docks) on the root.
+  if (event->type == PropertyNotify && event->xproperty.window == GDK_WINDOW_XID(displays->root_))
+    displays->known_.reset();
   return GDK_FILTER_CONTINUE;
 }
 
@@ -121,6 +128,7 @@ void X11Displays::changed() {
 
 std::vector<DisplayInfo> X11Displays::displays() const {
   if (!display_ || !randrEventBase_) return {};
+  if (known_) return *known_;
   Display* xdisplay = GDK_DISPLAY_XDISPLAY(display_);
   int count = 0;
   std::unique_ptr<XRRMonitorInfo, decltype(&XRRFreeMonitors)> monitors(
@@ -139,6 +147,7 @@ std::vector<DisplayInfo> X11Displays::displays() const {
     info->primary = monitor.primary;
     list.push_back(std::move(*info));
   }
+  known_ = list;
   return list;
 }
 

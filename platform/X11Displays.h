@@ -12,7 +12,9 @@ namespace tavi {
 
 // The displays as XRandR's monitors: frames, work areas from the window manager, identity
 // from each monitor's EDID, and the full-screen test over the window manager's window list.
-// Monitor changes reach onChange once the burst of RandR events is over.
+// Monitor changes reach onChange once the burst of RandR events is over. The list is read from the
+// server once and kept until RandR or a root window property (work areas, docks) says it changed:
+// the tray asks for it every second.
 class X11Displays final : public DisplayList {
  public:
   // Connector names of a laptop's own panel.
@@ -42,6 +44,7 @@ class X11Displays final : public DisplayList {
   GdkWindow* root_ = nullptr;
   int randrEventBase_ = 0;
   guint pendingChange_ = 0;
+  mutable std::optional<std::vector<DisplayInfo>> known_;
 };
 
 }  // namespace tavi

@@ -55,13 +55,16 @@ TEST_F(X11DisplaysTest, TheEdidGivesAStableKeyAndTheModelName) {
 
   // The same monitor again gives the same key; another monitor another.
   EXPECT_EQ(X11Displays().displays().at(0).key, projector.key);
+  // A change shows once its event has arrived.
   monitors_.setEdid(monitors_.edid("SAM", "Odyssey G5"));
+  EXPECT_TRUE(test::waitUntil([&] { return displays.displays().at(0).name == "SAM Odyssey G5"; }))
+      << displays.displays().at(0).name;
   EXPECT_NE(displays.displays().at(0).key, projector.key);
-  EXPECT_EQ(displays.displays().at(0).name, "SAM Odyssey G5");
 
   // Without a model name the connector names it.
   monitors_.setEdid(monitors_.edid("SAM", ""));
-  EXPECT_EQ(displays.displays().at(0).name, "screen");
+  EXPECT_TRUE(test::waitUntil([&] { return displays.displays().at(0).name == "screen"; }))
+      << displays.displays().at(0).name;
 }
 
 TEST_F(X11DisplaysTest, MonitorsAddedAndRemovedAreAnnouncedOnce) {
