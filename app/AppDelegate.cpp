@@ -231,7 +231,8 @@ void AppDelegate::openURI(const std::string& uri) {
 void AppDelegate::makeCapsule() {
   const auto skinRoot = AppInfo::main().directory() / "Skin";
   const auto page = skinRoot / "skins" / settings_.string("skin").value_or("v7") / "index.html";
-  skinView_ = std::make_unique<TaviWebView>(TaviWebView::Options{.ephemeral = true, .transparent = true, .lightweight = true});
+  // In the persistent store with YouTube's pages, so that one network process serves them all.
+  skinView_ = std::make_unique<TaviWebView>(TaviWebView::Options{.transparent = true, .lightweight = true});
   skin_ = std::make_shared<SkinBridge>(*skinView_, settings_);
   skinView_->onMessage = [this](const nlohmann::json& body) { skin_->handleMessage(body); };
   skinView_->onTerminated = [this] { skin_->webProcessTerminated(); };

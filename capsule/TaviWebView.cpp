@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "capsule/MenuFilter.h"
+#include "platform/WebDataStore.h"
 
 namespace tavi {
 
@@ -73,6 +74,8 @@ WebKitWebView* processHost = nullptr;
 
 GObjectPtr<WebKitWebView> makeView(const TaviWebView::Options& options, WebKitUserContentManager* content) {
   const auto websitePolicies = policies(options.autoplay);
+  // The persistent store takes its cookie file before the first view that uses it.
+  if (!options.ephemeral && !(options.sharedProcess && processHost)) WebDataStore::cookies();
   // A related view takes the first view's data store, and WebKit refuses to be told it twice.
   auto view = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
       options.sharedProcess && processHost

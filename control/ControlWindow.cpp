@@ -44,7 +44,7 @@ struct EventFree {
 
 ControlWindow::ControlWindow(AppParts parts, GtkApplication* application)
     : web_(std::make_unique<TaviWebView>(TaviWebView::Options{
-          .messageHandler = "ui", .ephemeral = true, .transparent = true, .lightweight = true, .sharedProcess = true})),
+          .messageHandler = "ui", .transparent = true, .lightweight = true, .sharedProcess = true})),
       // GTK owns top-level windows; ours is an extra reference, and the window is destroyed by hand.
       window_(GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
   injectScripts();
