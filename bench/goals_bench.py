@@ -4,6 +4,8 @@ the same run, and ends with one table: goal, the earlier build's figure, this bu
 Every application starts by a link, so the control window stays closed. Processor time and memory
 count the application with its web and network processes. Run through scripts/bench-app.sh."""
 
+import ctypes
+import ctypes.util
 import os
 import statistics
 import subprocess
@@ -12,7 +14,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
-from desktop import App, key, wait_until  # noqa: E402
+from desktop import App, wait_until  # noqa: E402
 from music import music_folder  # noqa: E402
 from proc import cpu_percent, family, memory_mb  # noqa: E402
 
@@ -23,6 +25,37 @@ PRESSES = int(os.environ.get("BENCH_PRESSES", "10"))
 SETTLE = 15  # seconds of counting before memory is read
 REGION = (800, 0, 480, 200)  # the capsule's corner of the 1280x800 harness display
 FPS = 50
+
+
+class Keyboard:
+    """Presses keys through XTEST from this process, so a press is dated by the moment it is sent
+    rather than by a helper program's start."""
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None)
+        assert self.display, "no X display"
+
+    def press(self, *names):
+        codes = [self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(n.encode())) for n in names]
+        for code in codes:
+            self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+        for code in reversed(codes):
+            self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x11.XFlush(self.display)
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
 
 
 class Screen:
@@ -60,8 +93,13 @@ def first_change(frames, first):
     return None
 
 
+# One cache folder for every application the benchmark starts, as on a computer where the program
+# ran before: fonts, GStreamer's plugin registry and Mesa's shaders are found, not rebuilt.
+CACHE = tempfile.mkdtemp(prefix="tavi-bench-cache-")
+
+
 def started(build, *links, env=None, prepare=None):
-    app = App(env, program=os.path.join(build, "bin", "daveviduz"))
+    app = App({"XDG_CACHE_HOME": CACHE, **(env or {})}, program=os.path.join(build, "bin", "daveviduz"))
     if prepare:
         prepare(app)
     return app.start(*links)
@@ -97,9 +135,9 @@ def memory(build, runs, prepare=None, settle=SETTLE):
 def launch_times(build, runs):
     """From starting the program with a start link to the capsule seen drawn."""
     times = []
-    for _ in range(runs):
+    for run in range(runs + 1):
         screen = Screen()
-        app = App(program=os.path.join(build, "bin", "daveviduz"))
+        app = App({"XDG_CACHE_HOME": CACHE}, program=os.path.join(build, "bin", "daveviduz"))
         try:
             first = screen.frames_so_far()
             app.start("daveviduz://start?min=30", wait_for_bus=False)
@@ -109,7 +147,8 @@ def launch_times(build, runs):
             frames = screen.stop()
             app.stop()
         change = first_change(frames, first) if first < len(frames) else None
-        if change is not None:
+        # The first start fills the caches.
+        if change is not None and run > 0:
             times.append(change * 1000 / FPS)
         time.sleep(1)
     return times
@@ -119,6 +158,7 @@ def press_times(build, presses):
     """From a shortcut press (Ctrl+Alt+1, a minute more) to the capsule seen redrawn. Each press comes
     0.3 s after a whole second, so the capsule's own once-a-second redraw is not taken for it."""
     times = []
+    keyboard = Keyboard()
     app = started(build, "daveviduz://start?min=30")
     try:
         wait_until(lambda: len(app.lecture()) >= 1)
@@ -127,7 +167,7 @@ def press_times(build, presses):
             screen = Screen()
             time.sleep(1.3 - time.time() % 1)
             first = screen.frames_so_far()
-            key("ctrl+alt+1")
+            keyboard.press("Control_L", "Alt_L", "1")
             time.sleep(0.6)
             frames = screen.stop()
             change = first_change(frames, first) if first < len(frames) else None
@@ -136,6 +176,7 @@ def press_times(build, presses):
             time.sleep(0.5)
     finally:
         app.stop()
+        keyboard.close()
     return times
 
 
