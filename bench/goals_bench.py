@@ -71,6 +71,13 @@ class Screen:
                                       "-f", "rawvideo", "-pix_fmt", "bgra", self.path])
         wait_until(lambda: self.frames_so_far() > 10)
 
+    def frames_read(self):
+        """The frames recorded so far, the recording going on."""
+        with open(self.path, "rb") as f:
+            data = f.read()
+        n = self.frame_bytes
+        return [data[i:i + n] for i in range(0, len(data) - n + 1, n)]
+
     def frames_so_far(self):
         return os.path.getsize(self.path) // self.frame_bytes if os.path.exists(self.path) else 0
 
@@ -84,11 +91,12 @@ class Screen:
         return [data[i:i + n] for i in range(0, len(data) - n + 1, n)]
 
 
-def first_change(frames, first):
-    """Frames from `first` to the first one that differs visibly from it, or None."""
+def first_change(frames, first, least=200):
+    """Frames from `first` to the first one where more than `least` sampled bytes differ visibly
+    from it, or None."""
     base = frames[first]
     for i in range(first + 1, len(frames)):
-        if sum(1 for a, b in zip(frames[i][::16], base[::16]) if abs(a - b) > 24) > 200:
+        if sum(1 for a, b in zip(frames[i][::16], base[::16]) if abs(a - b) > 24) > least:
             return i - first
     return None
 
@@ -109,7 +117,7 @@ def cpu(build):
     """Idle with nothing shown, then with the capsule counting."""
     app = started(build, "daveviduz://finish")
     try:
-        time.sleep(5)
+        time.sleep(15)  # past the launch's own work
         idle = cpu_percent(family(app.proc.pid), SECONDS)
         app.send("daveviduz://start?min=120")
         time.sleep(3)
@@ -117,19 +125,6 @@ def cpu(build):
     finally:
         app.stop()
     return idle, counting
-
-
-def memory(build, runs, prepare=None, settle=SETTLE):
-    """PSS with the capsule counting, one fresh application per run; also each process's share."""
-    figures = []
-    for _ in range(runs):
-        app = started(build, "daveviduz://start?min=120", prepare=prepare)
-        try:
-            time.sleep(settle)
-            figures.append(memory_mb(family(app.proc.pid)))
-        finally:
-            app.stop()
-    return figures
 
 
 def launch_times(build, runs):
@@ -142,7 +137,8 @@ def launch_times(build, runs):
             first = screen.frames_so_far()
             app.start("daveviduz://start?min=30", wait_for_bus=False)
             wait_until(lambda: len(app.lecture()) >= 1)
-            time.sleep(1.5)
+            # A slow start draws the capsule well after the link ran.
+            wait_until(lambda: first_change(screen.frames_read(), first) is not None, timeout=10, step=0.5)
         finally:
             frames = screen.stop()
             app.stop()
@@ -170,7 +166,8 @@ def press_times(build, presses):
             keyboard.press("Control_L", "Alt_L", "1")
             time.sleep(0.6)
             frames = screen.stop()
-            change = first_change(frames, first) if first < len(frames) else None
+            # A minute more changes a digit or two: fewer pixels than the capsule appearing.
+            change = first_change(frames, first, least=20) if first < len(frames) else None
             if change is not None and change * 1000 / FPS < 600:
                 times.append(change * 1000 / FPS)
             time.sleep(0.5)
@@ -180,30 +177,67 @@ def press_times(build, presses):
     return times
 
 
-def measure(build, label):
-    print(f"--- {label}: {build}", flush=True)
-    idle, counting = cpu(build)
-    print(f"CPU over {SECONDS:.0f} s: {idle:.2f} % idle, nothing shown; {counting:.2f} % with the capsule counting",
-          flush=True)
-    mem = memory(build, MEMORY_RUNS)
-    for m in mem:
-        print("memory with the capsule counting: " + m["text"], flush=True)
-    music = memory(build, 1, prepare=music_folder, settle=25)[0]
-    print("memory with folder music playing: " + music["text"], flush=True)
-    launch = launch_times(build, LAUNCH_RUNS)
-    print(f"start link to the capsule drawn (ms, frames at {FPS}/s): {launch}", flush=True)
-    presses = press_times(build, PRESSES)
-    print(f"shortcut to the capsule redrawn (ms, frames at {FPS}/s): {presses}", flush=True)
-    pss = [m["pss"] for m in mem]
-    return {
-        "idle": f"{idle:.2f} %",
-        "counting": f"{counting:.2f} %",
-        "memory": f"{min(pss):.0f}-{max(pss):.0f} MB ({len(pss)} runs)",
-        "music": f"+{music['pss'] - statistics.median(pss):.0f} MB",
-        "launch": f"median {statistics.median(launch):.0f}, max {max(launch):.0f} ms" if launch else "not seen",
-        "press": (f"median {statistics.median(presses):.0f}, max {max(presses):.0f} ms ({len(presses)} of {PRESSES})"
-                  if presses else "not seen"),
-    }
+def others_mapping_webkit(ours):
+    """Processes outside ours that map WebKit's library: they take their share of its pages out of
+    our PSS, which is why PSS moves from run to run on a shared machine."""
+    count = 0
+    for entry in os.listdir("/proc"):
+        if entry.isdigit() and int(entry) not in ours:
+            try:
+                with open(f"/proc/{entry}/maps") as f:
+                    count += "libwebkit2gtk" in f.read()
+            except OSError:
+                pass
+    return count
+
+
+def memory_run(build, prepare=None, settle=SETTLE):
+    """PSS with the capsule counting in a fresh application; also each process's share."""
+    app = started(build, "daveviduz://start?min=120", prepare=prepare)
+    try:
+        time.sleep(settle)
+        pids = family(app.proc.pid)
+        figure = memory_mb(pids)
+        figure["others"] = others_mapping_webkit(set(pids))
+        return figure
+    finally:
+        app.stop()
+
+
+def measure_all(builds):
+    """Each measurement for every build in turn, so that they meet the same machine."""
+    results = {label: {} for label, _ in builds}
+    for label, build in builds:
+        idle, counting = cpu(build)
+        print(f"{label}: CPU over {SECONDS:.0f} s: {idle:.2f} % idle, nothing shown; {counting:.2f} % with the "
+              "capsule counting", flush=True)
+        results[label]["idle"] = f"{idle:.2f} %"
+        results[label]["counting"] = f"{counting:.2f} %"
+    pss = {label: [] for label, _ in builds}
+    for _ in range(MEMORY_RUNS):
+        for label, build in builds:
+            m = memory_run(build)
+            pss[label].append(m["pss"])
+            print(f"{label}: memory with the capsule counting: {m['text']}; {m['others']} other processes map "
+                  "WebKit", flush=True)
+    for label, build in builds:
+        m = memory_run(build, prepare=music_folder, settle=25)
+        print(f"{label}: memory with folder music playing: {m['text']}; {m['others']} other processes map WebKit",
+              flush=True)
+        p = pss[label]
+        results[label]["memory"] = f"{min(p):.0f}-{max(p):.0f} MB ({len(p)} runs)"
+        results[label]["music"] = f"{m['pss'] - statistics.median(p):+.0f} MB"
+    for label, build in builds:
+        launch = launch_times(build, LAUNCH_RUNS)
+        print(f"{label}: start link to the capsule drawn (ms, frames at {FPS}/s): {launch}", flush=True)
+        results[label]["launch"] = (f"median {statistics.median(launch):.0f}, max {max(launch):.0f} ms"
+                                    if launch else "not seen")
+    for label, build in builds:
+        presses = press_times(build, PRESSES)
+        print(f"{label}: shortcut to the capsule redrawn (ms, frames at {FPS}/s): {presses}", flush=True)
+        results[label]["press"] = (f"median {statistics.median(presses):.0f}, max {max(presses):.0f} ms "
+                                   f"({len(presses)} of {PRESSES})" if presses else "not seen")
+    return results
 
 
 GOALS = [
@@ -219,14 +253,14 @@ GOALS = [
 def main():
     this = os.environ.get("TAVI_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..", "build"))
     base = os.environ.get("TAVI_BASE_BUILD_DIR")
-    results = []
-    if base:
-        results.append(measure(base, "before"))
-    results.append(measure(this, "this build"))
-    rows = [("what", "goal", "before" if base else "", "this build")]
+    builds = ([("before", base)] if base else []) + [("this build", this)]
+    for label, build in builds:
+        print(f"{label}: {build}", flush=True)
+    results = measure_all(builds)
+    rows = [("what", "goal", *(label for label, _ in builds))]
     for name, what, goal in GOALS:
-        rows.append((what, goal, results[0][name] if base else "", results[-1][name]))
-    widths = [max(len(r[i]) for r in rows) for i in range(4)]
+        rows.append((what, goal, *(results[label][name] for label, _ in builds)))
+    widths = [max(len(r[i]) for r in rows) for i in range(len(rows[0]))]
     print()
     for r in rows:
         print(" | ".join(cell.ljust(w) for cell, w in zip(r, widths)))
