@@ -231,8 +231,10 @@ void AppDelegate::openURI(const std::string& uri) {
 void AppDelegate::makeCapsule() {
   const auto skinRoot = AppInfo::main().directory() / "Skin";
   const auto page = skinRoot / "skins" / settings_.string("skin").value_or("v7") / "index.html";
-  // In the persistent store with YouTube's pages, so that one network process serves them all.
-  skinView_ = std::make_unique<TaviWebView>(TaviWebView::Options{.transparent = true, .lightweight = true});
+  // In the persistent store with YouTube's pages, so that one network process serves them all; the
+  // control window's page joins its web process.
+  skinView_ = std::make_unique<TaviWebView>(
+      TaviWebView::Options{.transparent = true, .lightweight = true, .sharedProcess = true});
   skin_ = std::make_shared<SkinBridge>(*skinView_, settings_);
   skinView_->onMessage = [this](const nlohmann::json& body) { skin_->handleMessage(body); };
   skinView_->onTerminated = [this] { skin_->webProcessTerminated(); };

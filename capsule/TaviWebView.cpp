@@ -72,17 +72,27 @@ using JSONDone = std::function<void(nlohmann::json)>;
 // The view whose web process the views made with sharedProcess join; cleared when it is finalised.
 WebKitWebView* processHost = nullptr;
 
+// Drawing without the GPU is chosen when the page is made: changed afterwards, it crashed a web
+// process that already drew another page.
+GObjectPtr<WebKitSettings> pageSettings(bool lightweight) {
+  return GObjectPtr<WebKitSettings>::adopt(
+      lightweight ? webkit_settings_new_with_settings("hardware-acceleration-policy",
+                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr)
+                  : webkit_settings_new());
+}
+
 GObjectPtr<WebKitWebView> makeView(const TaviWebView::Options& options, WebKitUserContentManager* content) {
   const auto websitePolicies = policies(options.autoplay);
+  const auto settings = pageSettings(options.lightweight);
   // The persistent store takes its cookie file before the first view that uses it.
   if (!options.ephemeral && !(options.sharedProcess && processHost)) WebDataStore::cookies();
   // A related view takes the first view's data store, and WebKit refuses to be told it twice.
   auto view = GObjectPtr<WebKitWebView>::adopt(WEBKIT_WEB_VIEW(
       options.sharedProcess && processHost
-          ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "website-policies",
-                         websitePolicies.get(), "related-view", processHost, nullptr)
-          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "is-ephemeral", options.ephemeral,
-                         "website-policies", websitePolicies.get(), nullptr)));
+          ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "settings", settings.get(),
+                         "website-policies", websitePolicies.get(), "related-view", processHost, nullptr)
+          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "settings", settings.get(),
+                         "is-ephemeral", options.ephemeral, "website-policies", websitePolicies.get(), nullptr)));
   if (options.sharedProcess && !processHost) {
     processHost = view.get();
     g_object_add_weak_pointer(G_OBJECT(processHost), reinterpret_cast<gpointer*>(&processHost));
@@ -135,8 +145,6 @@ TaviWebView::TaviWebView(const Options& options)
       }));
 
   if (options.lightweight) {
-    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_.get()),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     webkit_web_context_set_cache_model(webkit_web_view_get_context(view_.get()),
                                        WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   }

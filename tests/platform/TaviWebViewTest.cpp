@@ -203,6 +203,40 @@ TEST_F(TaviWebViewTest, ViewsThatShareAProcessDieAndComeBackTogether) {
   EXPECT_TRUE(test::runMainLoopUntil([&] { return ready == 4; }, 30s));
 }
 
+TEST_F(TaviWebViewTest, LightweightViewsShownSideBySideShareOneProcessThatKeepsDrawing) {
+  // As the capsule and the control window: each page in a window of its own, drawing.
+  const TaviWebView::Options shared{.transparent = true, .lightweight = true, .sharedProcess = true};
+  std::vector<std::unique_ptr<TaviWebView>> views;
+  std::vector<GObjectPtr<GtkWidget>> windows;
+  std::vector<int> frames(2, 0);
+  int terminated = 0;
+  for (int i = 0; i < 2; ++i) {
+    auto& view = views.emplace_back(std::make_unique<TaviWebView>(shared));
+    view->onMessage = [&frames, i](const nlohmann::json& message) {
+      if (message.value("type", "") == "frame") frames[i] = message.value("count", 0);
+    };
+    view->onTerminated = [&] { ++terminated; };
+    auto& window = windows.emplace_back(GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_TOPLEVEL)));
+    gtk_window_set_default_size(GTK_WINDOW(window.get()), 320, 200);
+    gtk_container_add(GTK_CONTAINER(window.get()), view->widget());
+    gtk_widget_show_all(window.get());
+    ASSERT_TRUE(view->loadFile(page, root));
+  }
+  // Each page changes what it shows on every frame and reports how many it drew.
+  const std::string animate =
+      "(() => { let n = 0; const step = () => { document.body.style.opacity = String(0.5 + (n % 2) / 2);"
+      " window.webkit.messageHandlers.tavi.postMessage({type: 'frame', count: ++n});"
+      " if (n < 120) requestAnimationFrame(step); }; requestAnimationFrame(step); })()";
+  for (auto& view : views) {
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return !webkit_web_view_is_loading(WEBKIT_WEB_VIEW(view->widget())); }, 30s));
+    view->evaluate(animate);
+  }
+  const bool drawn = test::runMainLoopUntil([&] { return terminated > 0 || (frames[0] >= 120 && frames[1] >= 120); }, 60s);
+  for (auto& window : windows) gtk_widget_destroy(window.get());
+  EXPECT_EQ(terminated, 0) << "the shared web process died";
+  EXPECT_TRUE(drawn) << frames[0] << " and " << frames[1] << " frames drawn";
+}
+
 TEST_F(TaviWebViewTest, MessagesFromAnotherDocumentAreIgnored) {
   loadPage();
   // Only a test gets the view onto another document: its own navigation rule is set aside here.
