@@ -32,7 +32,7 @@ void printVersion() {
 int runDesktop(const std::string& program, const std::vector<std::string>& links) {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  auto module = exe.parent_path().parent_path() / "lib" / build::krProgram / desktopModuleName;
+  auto module = exe.parent_path() / build::desktopModuleDir / desktopModuleName;
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     std::cerr << "Cannot load the desktop part: " << dlerror() << '\n';

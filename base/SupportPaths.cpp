@@ -19,9 +19,13 @@ std::filesystem::path userDataDirectory() { return xdgDirectory("XDG_DATA_HOME",
 
 std::filesystem::path userConfigDirectory() { return xdgDirectory("XDG_CONFIG_HOME", ".config"); }
 
+std::filesystem::path userCacheDirectory() { return xdgDirectory("XDG_CACHE_HOME", ".cache"); }
+
 std::filesystem::path supportDirectory() {
   return userDataDirectory() / Edition::current().supportFolder();
 }
+
+std::filesystem::path cacheDirectory() { return userCacheDirectory() / Edition::current().supportFolder(); }
 
 std::filesystem::path settingsFile() {
   return userConfigDirectory() / Edition::current().supportFolder() / "settings.json";

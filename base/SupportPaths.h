@@ -8,8 +8,12 @@ namespace tavi {
 std::filesystem::path userDataDirectory();
 // $XDG_CONFIG_HOME, else ~/.config.
 std::filesystem::path userConfigDirectory();
+// $XDG_CACHE_HOME, else ~/.cache.
+std::filesystem::path userCacheDirectory();
 // The edition's support folder under the data directory: the logs live here.
 std::filesystem::path supportDirectory();
+// The edition's folder under the cache directory: what may be thrown away at any time.
+std::filesystem::path cacheDirectory();
 // The settings file of the edition under the config directory.
 std::filesystem::path settingsFile();
 

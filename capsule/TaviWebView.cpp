@@ -91,8 +91,9 @@ GObjectPtr<WebKitWebView> makeView(const TaviWebView::Options& options, WebKitUs
       options.sharedProcess && processHost
           ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "settings", settings.get(),
                          "website-policies", websitePolicies.get(), "related-view", processHost, nullptr)
-          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "settings", settings.get(),
-                         "is-ephemeral", options.ephemeral, "website-policies", websitePolicies.get(), nullptr)));
+          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", WebDataStore::context(), "user-content-manager",
+                         content, "settings", settings.get(), "is-ephemeral", options.ephemeral,
+                         "website-policies", websitePolicies.get(), nullptr)));
   if (options.sharedProcess && !processHost) {
     processHost = view.get();
     g_object_add_weak_pointer(G_OBJECT(processHost), reinterpret_cast<gpointer*>(&processHost));

@@ -12,4 +12,9 @@ set(TAVI_YOUTUBE_OEMBED_HOST "www.youtube.com" CACHE STRING "YouTube oEmbed host
 set(TAVI_GOOGLE_ACCOUNTS_HOST "accounts.google.com" CACHE STRING "Google sign-in host")
 set(TAVI_BUILD_NUMBER "1" CACHE STRING "Build number")
 
+# The launcher finds the desktop module relative to its own folder, so one path serves the build
+# tree and every install prefix (Debian's /usr puts libraries in the multiarch folder).
+include(GNUInstallDirs)
+file(RELATIVE_PATH TAVI_MODULE_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/${TAVI_KR_PROGRAM})
+
 configure_file(${CMAKE_SOURCE_DIR}/cmake/BuildConfig.h.in ${CMAKE_BINARY_DIR}/generated/BuildConfig.h @ONLY)

@@ -4,14 +4,32 @@
 #include <system_error>
 
 #include "base/SupportPaths.h"
+#include "platform/GObjectPtr.h"
 
 namespace tavi::WebDataStore {
 
+namespace {
+std::filesystem::path webDataDirectory() { return supportDirectory() / "web"; }
+}  // namespace
+
+WebKitWebContext* context() {
+  // Without folders of its own WebKit would use the program's name under the XDG folders, which is
+  // neither edition's folder.
+  static WebKitWebContext* const webContext = [] {
+    const auto data = webDataDirectory();
+    const auto cache = cacheDirectory() / "web";
+    auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    return webkit_web_context_new_with_website_data_manager(manager.get());
+  }();
+  return webContext;
+}
+
 WebKitCookieManager* cookies() {
   static WebKitCookieManager* const manager = [] {
-    WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(webkit_web_context_get_default());
-    WebKitCookieManager* cookieManager = webkit_website_data_manager_get_cookie_manager(data);
-    const auto folder = supportDirectory() / "web";
+    WebKitCookieManager* cookieManager =
+        webkit_website_data_manager_get_cookie_manager(webkit_web_context_get_website_data_manager(context()));
+    const auto folder = webDataDirectory();
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     // Without a file WebKit keeps cookies in memory only, and a sign-in would not survive a restart.

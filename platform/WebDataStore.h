@@ -4,12 +4,16 @@
 
 namespace tavi {
 
-// The web data that outlives the process, shared by every web view that is not ephemeral: the
-// YouTube player page and the YouTube sign-in window, so a sign-in applies to playback. Its
-// cookies are kept on disk in the support folder.
+// The web engine's context of every web view of the process. What it keeps goes to the edition's
+// own folders: data (cookies, storage, the HSTS list, media-key salts) under the support folder,
+// caches under the edition's cache folder. Ephemeral views share its processes and keep nothing.
+// Persistent views (the YouTube player page and the sign-in window) share its cookies, so a sign-in
+// applies to playback and survives a restart.
 namespace WebDataStore {
 
-// The cookie store, made persistent on first use; main thread only.
+// Made on first use; main thread only.
+WebKitWebContext* context();
+// The persistent cookie store of the context.
 WebKitCookieManager* cookies();
 
 }  // namespace WebDataStore

@@ -125,6 +125,9 @@ TEST(JsonSettingsStore, SettingsFileLivesInTheEditionFolderUnderXdgConfig) {
   EXPECT_EQ(file.filename(), "settings.json");
   EXPECT_EQ(file.parent_path().parent_path(), std::filesystem::path(std::getenv("XDG_CONFIG_HOME")));
   EXPECT_EQ(supportDirectory().parent_path(), std::filesystem::path(std::getenv("XDG_DATA_HOME")));
+  // The caches go to the cache directory under the same folder name, never to the data directory.
+  EXPECT_EQ(cacheDirectory().parent_path(), std::filesystem::path(std::getenv("XDG_CACHE_HOME")));
+  EXPECT_EQ(cacheDirectory().filename(), supportDirectory().filename());
 }
 
 TEST(AppInfoFile, ReadsTheInstalledFileAndToleratesDamage) {

@@ -55,7 +55,9 @@ class App:
         # Outside web services are never reached: their hosts point at a closed loopback port.
         self.env["TAVI_TEST_WEB_HOST"] = "127.0.0.1:9"
         self.env.update(env or {})
-        folder = "app.velmora.timer" if self.env.get("TAVI_TEST_EDITION") == "global" else "DaveViduz"
+        global_edition = self.env.get("TAVI_TEST_EDITION") == "global"
+        folder = "app.velmora.timer" if global_edition else "DaveViduz"
+        self.scheme = "velmora" if global_edition else "daveviduz"
         self.support = os.path.join(self.env["XDG_DATA_HOME"], folder)
         self.program = program
         self.proc = None
@@ -77,9 +79,9 @@ class App:
 
     def ready(self):
         """Waits until links run (the launch is complete), leaving no practice behind."""
-        self.send("daveviduz://start?min=1")
+        self.send(self.scheme + "://start?min=1")
         assert wait_until(lambda: self.cues()), "no lecture-log line after a start link"
-        self.send("daveviduz://finish")
+        self.send(self.scheme + "://finish")
         self.clear_lecture()
         return self
 

@@ -79,8 +79,7 @@ void addCookie(const char* domain, const char* name, std::optional<double> expir
 }
 
 void clearCookies() {
-  WebKitWebsiteDataManager* data =
-      webkit_web_context_get_website_data_manager(webkit_web_context_get_default());
+  WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(WebDataStore::context());
   WebDataStore::cookies();
   auto result = test::awaitResult([&](GAsyncReadyCallback done, gpointer userData) {
     webkit_website_data_manager_clear(data, WEBKIT_WEBSITE_DATA_COOKIES, 0, nullptr, done, userData);
