@@ -90,6 +90,8 @@ int AppDelegate::run() {
   }
   if (g_application_get_is_remote(G_APPLICATION(app_.get())))
     return forwardToRunningInstance() ? 0 : 1;
+  // GLib ends the process when the session bus goes; a practice under way outlives it.
+  g_dbus_connection_set_exit_on_close(g_application_get_dbus_connection(G_APPLICATION(app_.get())), FALSE);
   for (int signal : {SIGTERM, SIGINT})
     g_unix_signal_add(signal, +[](gpointer app) -> gboolean {
       g_application_quit(G_APPLICATION(app));
