@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 scripts/install-deps.sh test
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVI_WERROR=ON -DTAVI_TESTS=ON
+# Prefix /usr: the layout of the Debian package, which the tests make from this build and install.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVI_WERROR=ON -DTAVI_TESTS=ON -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build build
 scripts/harness.sh run ctest --test-dir build --output-on-failure --timeout 600 -j2
 # The floating capsule once more under the other compositing window manager it must work with.
