@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang (address and undefined-behaviour sanitizers) and runs
 # each on a copy of its seed corpus for a bounded time. Exits non-zero on any finding.
 # Usage: scripts/fuzz.sh [build-dir]   (default: build-fuzz in the repository)
-# FUZZ_SECONDS sets the time per target (default 60).
+# FUZZ_SECONDS sets the time per target (default 60); FUZZ_RUNS=N runs N inputs per target instead.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -23,10 +23,11 @@ for target in "$build"/bin/fuzz_*; do
   artifacts=$work/$name/artifacts
   mkdir -p "$corpus" "$artifacts"
   if [ -d "$repo/fuzz/corpus/$name" ]; then cp -r "$repo/fuzz/corpus/$name/." "$corpus/"; fi
-  options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$artifacts/")
+  if [ -n "${FUZZ_RUNS:-}" ]; then budget=(-runs="$FUZZ_RUNS"); else budget=(-max_total_time="$seconds"); fi
+  options=("${budget[@]}" -timeout=10 -print_final_stats=1 -artifact_prefix="$artifacts/")
   if [ -f "$repo/fuzz/$name.dict" ]; then options+=(-dict="$repo/fuzz/$name.dict"); fi
 
-  echo "== fuzz_$name for ${seconds}s"
+  echo "== fuzz_$name for ${FUZZ_RUNS:-${seconds}s} ${FUZZ_RUNS:+runs}"
   if ! "$target" "${options[@]}" "$corpus" 2>"$work/$name/log"; then
     status=1
   fi

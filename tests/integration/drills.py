@@ -1,0 +1,223 @@
+"""Drills of what goes wrong in a classroom, run against the real application on the headless
+desktop (scripts/drills.sh). Each drill prints one row: what was done, how often, what was lost.
+Exits non-zero when anything was lost."""
+
+import json
+import os
+import signal
+import subprocess
+import sys
+import time
+
+from desktop import App, wait_until
+from screen import differing, grab
+from test_capsule import CORNER, web_processes
+
+ROWS = []
+
+
+def row(name, done, times, lost):
+    ROWS.append((name, done, times, lost))
+    print(f"| {name} | {done} | {times} | {lost or 'nothing'} |", flush=True)
+
+
+def rss_kb(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+    except OSError:
+        return None
+    return None
+
+
+def three_hour_practice():
+    """180 minutes at sixty times the speed: every cue once at its minute, memory flat."""
+    app = App({"TAVI_TIMESCALE": "60"})
+    try:
+        app.start().ready()
+        app.send("daveviduz://start?min=180&label=drill")
+        wait_until(lambda: app.cues() == ["start"])
+        time.sleep(1.5)  # the first minute: pages loaded, caches warm
+        pids = [app.proc.pid] + web_processes(app.proc.pid)
+        first = {p: rss_kb(p) for p in pids}
+        done = wait_until(lambda: "end" in app.cues(), timeout=240, step=0.5)
+        last = {p: rss_kb(p) for p in pids}
+        lines = app.lecture()
+        lost = []
+        if not done:
+            lost.append("no end within 4 minutes")
+        cues = [line["cue"] for line in lines]
+        if cues != ["start", "warn10", "warn5", "end"]:
+            lost.append(f"cues {cues}")
+        else:
+            at = {line["cue"]: line["at"] for line in lines}
+            stamp = lambda s: time.mktime(time.strptime(s[:19], "%Y-%m-%dT%H:%M:%S"))
+            for cue, before in (("warn10", 600), ("warn5", 300)):
+                if stamp(at["end"]) - stamp(at[cue]) != before:
+                    lost.append(f"{cue} at {at[cue]}, end at {at['end']}")
+        growth = {p: (last[p] - first[p]) / 1024 for p in pids if first[p] and last[p]}
+        for p, mb in growth.items():
+            if mb >= 5:
+                lost.append(f"pid {p} grew {mb:.1f} MB")
+        figures = ", ".join(f"{mb:+.1f} MB" for mb in growth.values())
+        row("three-hour practice at 60x", f"cues {cues}; memory app, web: {figures}", 1, "; ".join(lost))
+    finally:
+        app.stop()
+
+
+def capsule_kills(times=20):
+    """The capsule's web process killed again and again in each phase; back within 2 s each time."""
+    app = App({"TAVI_TIMESCALE": "60"})
+    try:
+        app.start().ready()
+        empty = grab(CORNER)
+        phases = [("nothing shown", None), ("counting", "daveviduz://start?min=100&label=kill"),
+                  ("ended", "daveviduz://start?min=1")]
+        for phase, link in phases:
+            if link:
+                app.send(link)
+            if phase == "ended":
+                wait_until(lambda: "end" in app.cues(), timeout=30)
+                time.sleep(1)
+            elif phase == "counting":
+                wait_until(lambda: differing(empty, grab(CORNER)) > 2000)
+            shown = grab(CORNER)
+            slowest, lost = 0.0, []
+            for i in range(times):
+                before = web_processes(app.proc.pid)
+                if not before:
+                    lost.append("no web process")
+                    break
+                restarts = app.debug_log().count("캡슐 웹 프로세스 종료")
+                t0 = time.monotonic()
+                for pid in before:
+                    os.kill(pid, signal.SIGKILL)
+                back = wait_until(lambda: app.debug_log().count("캡슐 웹 프로세스 종료") > restarts
+                                  and set(web_processes(app.proc.pid)) - set(before)
+                                  and differing(shown, grab(CORNER)) < 200, timeout=10, step=0.02)
+                took = time.monotonic() - t0
+                slowest = max(slowest, took)
+                if not back or took > 2.0:
+                    lost.append(f"kill {i + 1}: back after {took:.1f} s" if back else f"kill {i + 1}: not back")
+            if phase == "counting" and app.cues()[-1:] != ["start"]:
+                lost.append(f"timer changed: {app.cues()}")
+            row(f"capsule web process killed, {phase}", f"slowest return {slowest:.2f} s", times, "; ".join(lost))
+            if phase == "counting":
+                app.send("daveviduz://finish")
+                wait_until(lambda: differing(empty, grab(CORNER)) < 50)
+        if not app.alive():
+            row("capsule web process killed", "application", "", "the application died")
+    finally:
+        app.stop()
+
+
+def damaged_settings():
+    app = App()
+    try:
+        app.start().ready()
+        folder = os.path.join(app.env["XDG_CONFIG_HOME"], "DaveViduz")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "settings.json"), "wb") as f:
+            f.write(os.urandom(4096))
+        app.send("daveviduz://start?min=5")
+        running = wait_until(lambda: app.cues() == ["start"])
+        app.proc.terminate()
+        app.proc.wait(10)
+        app.start().ready()
+        app.send("daveviduz://start?min=5")
+        restarted = wait_until(lambda: app.cues() == ["start"])
+        aside = [n for n in os.listdir(folder) if n.startswith("settings.json.damaged-")]
+        lost = []
+        if not running:
+            lost.append("the timer stopped taking links")
+        if not restarted:
+            lost.append("no start after the restart")
+        if not aside:
+            lost.append("the damaged file was not set aside")
+        row("settings.json replaced by garbage, then a restart", f"set aside: {len(aside)} file(s)", 1, "; ".join(lost))
+    finally:
+        app.stop()
+
+
+def log_folder(kind):
+    """The support folder unwritable (a read-only mount) or full (a tiny tmpfs filled up)."""
+    app = App({"TAVI_TIMESCALE": "60"})
+    mount = app.support
+    try:
+        os.makedirs(mount, exist_ok=True)
+        opts = "size=64k" + (",ro" if kind == "unwritable" else "")
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", opts, "tavi-drill", mount]).returncode != 0:
+            row(f"log folder {kind}", "needs root to mount", 0, "not run")
+            return
+        if kind == "full":
+            with open(os.path.join(mount, "filler"), "wb") as f:
+                try:
+                    f.write(b"x" * 1024 * 1024)
+                except OSError:
+                    pass
+        empty = grab(CORNER)
+        app.start()
+        ok = wait_until(lambda: bus_has_app(), timeout=15)
+        app.send("daveviduz://start?min=2")
+        # The capsule shows the timer where the log cannot; at 60x start and end pass in seconds.
+        drawn = wait_until(lambda: differing(empty, grab(CORNER)) > 2000)
+        time.sleep(3)
+        alive = app.alive()
+        app.send("daveviduz://start?min=1")
+        time.sleep(1)
+        lost = []
+        if not ok or not alive or not app.alive():
+            lost.append("the application died: " + app.app_output()[-300:])
+        if not drawn:
+            lost.append("no capsule for the practice")
+        row(f"log folder {kind}", "practices ran while every log write failed", 2, "; ".join(lost))
+    finally:
+        app.stop()
+        subprocess.run(["umount", mount], capture_output=True)
+
+
+def bus_has_app():
+    from desktop import KR_ID, bus_name_owned
+    return bus_name_owned(KR_ID)
+
+
+def session_bus_gone():
+    """The session bus daemon ends while a practice runs: the timer counts on, the capsule draws."""
+    pids_file = os.path.join(os.environ["HARNESS_DIR"], "pids")
+    bus = [line.split()[1] for line in open(pids_file) if line.startswith("dbus ")]
+    app = App({"TAVI_TIMESCALE": "60"})
+    try:
+        app.start().ready()
+        empty = grab(CORNER)
+        app.send("daveviduz://start?min=3&label=bus")
+        wait_until(lambda: differing(empty, grab(CORNER)) > 2000)
+        os.kill(int(bus[0]), signal.SIGTERM)
+        time.sleep(1)
+        before = grab(CORNER)
+        ended = wait_until(lambda: "end" in app.cues(), timeout=20)
+        lost = []
+        if not app.alive():
+            lost.append("the application died: " + app.app_output()[-200:])
+        if not ended:
+            lost.append("the timer stopped counting: " + str(app.cues()))
+        elif differing(before, grab(CORNER)) < 200:
+            lost.append("the capsule did not redraw")
+        row("session bus gone while running", "dbus-daemon ended mid-practice", 1, "; ".join(lost))
+    finally:
+        app.stop()
+
+
+DRILLS = {"practice": three_hour_practice, "kills": capsule_kills, "settings": damaged_settings,
+          "logfull": lambda: log_folder("full"), "logro": lambda: log_folder("unwritable"),
+          "bus": session_bus_gone}
+
+if __name__ == "__main__":
+    names = sys.argv[1:] or list(DRILLS)
+    for name in names:
+        try:
+            DRILLS[name]()
+        except Exception as error:  # a drill that breaks is a finding too
+            row(name, "the drill broke", "", repr(error))
+    sys.exit(1 if any(lost for *_, lost in ROWS) else 0)
