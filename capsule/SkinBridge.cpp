@@ -44,10 +44,16 @@ nlohmann::json renderPayload(const Snapshot& snap, const std::optional<Cue>& cue
   return payload;
 }
 
-// A number the page reported; anything else reads as 0.
+// A page length beyond any display: larger values are a page gone wrong, and sizing the panel
+// from them overflows the window system's coordinates.
+constexpr double maxLength = 10000;
+
+// A number the page reported, kept within 0 ... maxLength; anything else reads as 0.
 double numberAt(const nlohmann::json& body, const char* key) {
   const auto it = body.find(key);
-  return it != body.end() && it->is_number() ? it->get<double>() : 0;
+  if (it == body.end() || !it->is_number()) return 0;
+  const double value = it->get<double>();
+  return std::isfinite(value) ? std::clamp(value, 0.0, maxLength) : 0;
 }
 
 }  // namespace

@@ -310,8 +310,11 @@ TEST_F(SkinBridgeTest, RectMessageBecomesASkinRect) {
                         {"tx", 30}, {"tw", 60}, {"aw", 20}, {"ax", 5}, {"bx", 95}, {"ay", 12}});
   bridge.handleMessage({{"type", "rect"}, {"w", 120}, {"aw", 0}, {"ax", 5}});
   bridge.handleMessage({{"type", "rect"}, {"w", "120"}, {"h", nullptr}, {"mini", "true"}, {"aw", -3}});
+  // Lengths no display has, as a page gone wrong posts them, are held to the longest allowed.
+  bridge.handleMessage({{"type", "rect"}, {"w", 1e308}, {"h", -1e308}, {"hw", 2147483648.0}, {"vx", -5},
+                        {"aw", 1e300}, {"ay", 3}});
 
-  ASSERT_EQ(rects.size(), 3u);
+  ASSERT_EQ(rects.size(), 4u);
   EXPECT_EQ(rects[0], (SkinRect{.cap = {120, 44.5},
                                 .hover = {130, 80},
                                 .bar = {110, 30},
@@ -321,6 +324,8 @@ TEST_F(SkinBridgeTest, RectMessageBecomesASkinRect) {
   EXPECT_EQ(rects[1], (SkinRect{.cap = {120, 0}}));
   // Values of another type read as zero and false.
   EXPECT_EQ(rects[2], SkinRect{});
+  EXPECT_EQ(rects[3], (SkinRect{.cap = {10000, 0}, .hover = {10000, 0},
+                                .adj = {{0, 3, 10000, 10000}, {0, 3, 10000, 10000}}}));
 }
 
 TEST_F(SkinBridgeTest, OtherMessagesAreIgnored) {

@@ -67,48 +67,53 @@ def three_hour_practice():
         app.stop()
 
 
+def kill_capsule_repeatedly(app, phase, times):
+    """Kills the capsule's web process `times` times; each time it must be back, showing what it
+    showed, within 2 s."""
+    slowest, lost = 0.0, []
+    for i in range(times):
+        before = web_processes(app.proc.pid)
+        if not before:
+            lost.append("no web process")
+            break
+        shown = grab(CORNER)
+        restarts = app.debug_log().count("캡슐 웹 프로세스 종료")
+        t0 = time.monotonic()
+        for pid in before:
+            os.kill(pid, signal.SIGKILL)
+        back = wait_until(lambda: app.debug_log().count("캡슐 웹 프로세스 종료") > restarts
+                          and set(web_processes(app.proc.pid)) - set(before)
+                          and differing(shown, grab(CORNER)) < 200, timeout=10, step=0.02)
+        took = time.monotonic() - t0
+        slowest = max(slowest, took)
+        if not back or took > 2.0:
+            lost.append(f"kill {i + 1}: back after {took:.1f} s" if back else f"kill {i + 1}: not back")
+    row(f"capsule web process killed, {phase}", f"slowest return {slowest:.2f} s", times,
+        "; ".join(lost) + ("" if app.alive() else " the application died"))
+
+
 def capsule_kills(times=20):
-    """The capsule's web process killed again and again in each phase; back within 2 s each time."""
-    app = App({"TAVI_TIMESCALE": "60"})
+    """The capsule's web process killed again and again in each phase; back within 2 s each time.
+    A real clock while counting, so the capsule's minutes stand still between kills."""
+    app = App()
     try:
         app.start().ready()
         empty = grab(CORNER)
-        phases = [("nothing shown", None), ("counting", "daveviduz://start?min=100&label=kill"),
-                  ("ended", "daveviduz://start?min=1")]
-        for phase, link in phases:
-            if link:
-                app.send(link)
-            if phase == "ended":
-                wait_until(lambda: "end" in app.cues(), timeout=30)
-                time.sleep(1)
-            elif phase == "counting":
-                wait_until(lambda: differing(empty, grab(CORNER)) > 2000)
-            shown = grab(CORNER)
-            slowest, lost = 0.0, []
-            for i in range(times):
-                before = web_processes(app.proc.pid)
-                if not before:
-                    lost.append("no web process")
-                    break
-                restarts = app.debug_log().count("캡슐 웹 프로세스 종료")
-                t0 = time.monotonic()
-                for pid in before:
-                    os.kill(pid, signal.SIGKILL)
-                back = wait_until(lambda: app.debug_log().count("캡슐 웹 프로세스 종료") > restarts
-                                  and set(web_processes(app.proc.pid)) - set(before)
-                                  and differing(shown, grab(CORNER)) < 200, timeout=10, step=0.02)
-                took = time.monotonic() - t0
-                slowest = max(slowest, took)
-                if not back or took > 2.0:
-                    lost.append(f"kill {i + 1}: back after {took:.1f} s" if back else f"kill {i + 1}: not back")
-            if phase == "counting" and app.cues()[-1:] != ["start"]:
-                lost.append(f"timer changed: {app.cues()}")
-            row(f"capsule web process killed, {phase}", f"slowest return {slowest:.2f} s", times, "; ".join(lost))
-            if phase == "counting":
-                app.send("daveviduz://finish")
-                wait_until(lambda: differing(empty, grab(CORNER)) < 50)
-        if not app.alive():
-            row("capsule web process killed", "application", "", "the application died")
+        kill_capsule_repeatedly(app, "nothing shown", times)
+        app.send("daveviduz://start?min=100&label=kill")
+        wait_until(lambda: differing(empty, grab(CORNER)) > 2000)
+        kill_capsule_repeatedly(app, "counting", times)
+        if app.cues() != ["start"]:
+            row("capsule web process killed, counting", "timer", "", f"timer changed: {app.cues()}")
+    finally:
+        app.stop()
+    app = App({"TAVI_TIMESCALE": "60"})
+    try:
+        app.start().ready()
+        app.send("daveviduz://start?min=1")
+        wait_until(lambda: "end" in app.cues(), timeout=30)
+        time.sleep(1)
+        kill_capsule_repeatedly(app, "ended", times)
     finally:
         app.stop()
 

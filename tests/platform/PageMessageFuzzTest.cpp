@@ -1,0 +1,142 @@
+// A page gone wrong posts thousands of random JSON values to the capsule's message handler; the
+// native side must neither crash nor ask the window system for a geometry it cannot have.
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/JsonSettingsStore.h"
+#include "capsule/OverlayController.h"
+#include "capsule/OverlayPanel.h"
+#include "capsule/SkinBridge.h"
+#include "capsule/TaviWebView.h"
+#include "platform/X11Displays.h"
+#include "tests/support/DesktopTools.h"
+#include "tests/support/GtkTest.h"
+#include "tests/support/MainLoop.h"
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace tavi {
+namespace {
+
+// Seeded, so a finding can be replayed. The values lean towards what the handlers read: the
+// message types and the geometry keys, with numbers at the edges of what JSON carries.
+constexpr const char* fuzzScript = R"JS(
+(function(seed, count, handler) {
+  let s = seed >>> 0;
+  const rnd = () => { s = (s * 1664525 + 1013904223) >>> 0; return s / 4294967296; };
+  const pick = a => a[Math.floor(rnd() * a.length)];
+  const numbers = [0, -0, 1, -1, 0.5, 1e-300, -1e-300, 1e6, -1e6, 2147483648, -2147483649, 9007199254740993,
+                   1e308, -1e308, 1.7976931348623157e308, 65535, 65536, 32768];
+  const keys = ['type', 'w', 'h', 'hw', 'hh', 'bw', 'bh', 'mini', 'vx', 'vy', 'vw', 'vh', 'tx', 'tw', 'aw',
+                'ax', 'ay', 'bx', 'action', 'name', 'state', '__proto__', 'constructor', ''];
+  const types = ['ready', 'rect', 'hit', 'action', 'state', 'error', '', 'RECT', 'ready\u0000'];
+  const text = () => pick(['', 'x', '\u0000', '\ud800', '\uffff', '캡슐', '<img src=x>', 'a'.repeat(100000)]);
+  function value(depth) {
+    switch (Math.floor(rnd() * (depth > 3 ? 4 : 7))) {
+      case 0: return rnd() < 0.5 ? pick(numbers) : (rnd() - 0.5) * Math.pow(10, Math.floor(rnd() * 40));
+      case 1: return text();
+      case 2: return rnd() < 0.5;
+      case 3: return null;
+      case 4: return Array.from({length: Math.floor(rnd() * 5)}, () => value(depth + 1));
+      default: {
+        const o = {};
+        if (rnd() < 0.9) o.type = pick(types);
+        for (let i = Math.floor(rnd() * 12); i > 0; --i) o[pick(keys)] = value(depth + 1);
+        return o;
+      }
+    }
+  }
+  let posted = 0;
+  for (let i = 0; i < count; ++i) {
+    window.webkit.messageHandlers[handler].postMessage(value(0));
+    ++posted;
+  }
+  window.webkit.messageHandlers[handler].postMessage({type: 'fuzz-done'});
+  return posted;
+})
+)JS";
+
+class PageMessageFuzzTest : public test::GtkTest {
+ protected:
+  void SetUp() override {
+    GtkTest::SetUp();
+    if (HasFatalFailure()) return;
+    view_ = std::make_unique<TaviWebView>(TaviWebView::Options{.ephemeral = true, .transparent = true});
+    skin_ = std::make_unique<SkinBridge>(*view_, settings_);
+    view_->onMessage = [this](const json& message) {
+      if (message.contains("type") && message["type"] == "fuzz-done") done_ = true;
+      ++received_;
+      skin_->handleMessage(message);
+    };
+    displays_ = std::make_unique<X11Displays>(X11Displays::laptopConnectors());
+    panel_ = std::make_unique<OverlayPanel>(view_->widget());
+    overlay_ = std::make_unique<OverlayController>(*skin_, *panel_, *displays_, settings_);
+    const std::filesystem::path skinRoot = TAVI_TEST_DATA "/../../Skin";
+    ASSERT_TRUE(view_->loadFile(skinRoot / "skins" / "v7" / "index.html", skinRoot));
+    ASSERT_TRUE(test::runMainLoopUntil([this] { return received_ > 0; }, 30s)) << "the skin never posted";
+  }
+
+  // The panel as the X server has it.
+  GdkRectangle panelFrame() const {
+    GdkWindow* window = gtk_widget_get_window(panel_->window());
+    GdkRectangle r{};
+    gdk_window_get_origin(window, &r.x, &r.y);
+    r.width = gdk_window_get_width(window);
+    r.height = gdk_window_get_height(window);
+    return r;
+  }
+
+  JsonSettingsStore settings_;
+  std::unique_ptr<TaviWebView> view_;
+  std::unique_ptr<SkinBridge> skin_;
+  std::unique_ptr<X11Displays> displays_;
+  std::unique_ptr<OverlayPanel> panel_;
+  std::unique_ptr<OverlayController> overlay_;
+  int received_ = 0;
+  bool done_ = false;
+};
+
+// Counts the toolkit's complaints (a window asked for a negative size, ...) while it lives.
+class ToolkitComplaints {
+ public:
+  ToolkitComplaints() {
+    for (const char* domain : {"Gtk", "Gdk"})
+      ids_.emplace_back(domain, g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+                                                  &ToolkitComplaints::count, this));
+  }
+  ~ToolkitComplaints() {
+    for (const auto& [domain, id] : ids_) g_log_remove_handler(domain, id);
+  }
+  std::vector<std::string> messages;
+
+ private:
+  static void count(const char*, GLogLevelFlags, const char* message, gpointer self) {
+    static_cast<ToolkitComplaints*>(self)->messages.emplace_back(message);
+  }
+  std::vector<std::pair<const char*, guint>> ids_;
+};
+
+TEST_F(PageMessageFuzzTest, RandomMessagesNeitherCrashNorUpsetThePanel) {
+  ToolkitComplaints complaints;
+  skin_->receive(Snapshot{.phase = Phase::run, .end = 1e9, .remain = 10}, Cue{.kind = CueKind::start, .at = 1e9});
+  for (unsigned seed : {1u, 2u, 3u}) {
+    done_ = false;
+    view_->evaluate(std::string(fuzzScript) + "(" + std::to_string(seed) + ", 3000, 'tavi')");
+    ASSERT_TRUE(test::runMainLoopUntil([this] { return done_; }, 120s)) << "seed " << seed;
+    EXPECT_GT(panelFrame().width, 0) << "seed " << seed;
+  }
+  EXPECT_EQ(complaints.messages, std::vector<std::string>{});
+  // The page still works: laid out again, the capsule's own size gives the panel its size.
+  view_->reload();
+  ASSERT_TRUE(test::waitUntil([this] { return panelFrame().width > 44 && panelFrame().width < 1000; }, 30s));
+}
+
+}  // namespace
+}  // namespace tavi
