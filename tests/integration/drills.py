@@ -214,9 +214,77 @@ def session_bus_gone():
         app.stop()
 
 
+def app_streams(pid):
+    """The application's playback streams: (sink-input id, sink id)."""
+    out = subprocess.run(["pactl", "list", "sink-inputs"], capture_output=True, text=True).stdout
+    streams = []
+    for block in out.split("Sink Input #")[1:]:
+        if f'application.process.id = "{pid}"' in block:
+            sink = next(l.split(":")[1].strip() for l in block.splitlines() if l.strip().startswith("Sink:"))
+            streams.append((block.split()[0], sink))
+    return streams
+
+
+def sink_id(name):
+    for line in subprocess.run(["pactl", "list", "short", "sinks"], capture_output=True, text=True).stdout.splitlines():
+        fields = line.split()
+        if len(fields) > 1 and fields[1] == name:
+            return fields[0]
+    return None
+
+
+def audio_output_swapped():
+    """While folder music plays, the only output is removed and another one added."""
+    from music import music_folder
+    from desktop import Recorder
+    from sound import read_mono
+    app = App({"TAVI_TIMESCALE": "10"})  # a two-minute practice lasts 12 to 18 s
+    try:
+        music_folder(app)
+        app.start().ready()
+        app.send("daveviduz://start?min=2")
+        playing = wait_until(lambda: app_streams(app.proc.pid), timeout=10)
+        modules = subprocess.run(["pactl", "list", "short", "modules"], capture_output=True, text=True).stdout
+        null_sink = next(l.split()[0] for l in modules.splitlines() if "sink_name=testsink" in l)
+        subprocess.run(["pactl", "unload-module", null_sink], check=True)
+        subprocess.run(["pactl", "load-module", "module-null-sink", "sink_name=drill", "rate=48000", "channels=2"],
+                       check=True, capture_output=True)
+        subprocess.run(["pactl", "set-default-sink", "drill"], check=True)
+        new_sink = sink_id("drill")
+        moved = wait_until(lambda: any(sink == new_sink for _, sink in app_streams(app.proc.pid)), timeout=10)
+        recording = os.path.join(app.home, "drill.wav")
+        recorder = subprocess.Popen(["parec", "-d", "drill.monitor", "--file-format=wav", recording])
+        ended = wait_until(lambda: "end" in app.cues(), timeout=30)
+        time.sleep(3)  # the end sound
+        recorder.terminate()
+        recorder.wait(5)
+        lost = []
+        if not playing:
+            lost.append("no music before the swap")
+        if not moved:
+            lost.append("the music did not go on: " + app.debug_log()[-300:])
+        if not ended:
+            lost.append("the timer did not end: " + str(app.cues()))
+        rate, samples = read_mono(recording)
+        heard = max((abs(v) for v in samples), default=0)
+        # The music has stopped at the end; what plays after it is the end sound.
+        end_sound = max((abs(v) for v in samples[-int(2.8 * rate):]), default=0)
+        if heard < 0.05:
+            lost.append("nothing heard on the new output")
+        if end_sound < 0.02:
+            lost.append("no end sound on the new output")
+        if not app.alive():
+            lost.append("the application died")
+        row("audio output removed and another added",
+            f"music moved to the new output: {bool(moved)}, peak {heard:.2f}, end sound peak {end_sound:.2f}",
+            1, "; ".join(lost))
+    finally:
+        app.stop()
+
+
 DRILLS = {"practice": three_hour_practice, "kills": capsule_kills, "settings": damaged_settings,
           "logfull": lambda: log_folder("full"), "logro": lambda: log_folder("unwritable"),
-          "bus": session_bus_gone}
+          "bus": session_bus_gone, "audio": audio_output_swapped}
 
 if __name__ == "__main__":
     names = sys.argv[1:] or list(DRILLS)
