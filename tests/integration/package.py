@@ -19,7 +19,7 @@ def deb():
     found = glob.glob(os.path.join(DIST, NAME + "_*.deb"))
     if not found:
         subprocess.run([os.path.join(SOURCE, "scripts", "package.sh"), BUILD, DIST], check=True,
-                       stdout=subprocess.DEVNULL)
+                       capture_output=True)
         found = glob.glob(os.path.join(DIST, NAME + "_*.deb"))
     return max(found, key=os.path.getmtime)
 

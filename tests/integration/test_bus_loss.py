@@ -21,6 +21,7 @@ class SessionBusLossTest(unittest.TestCase):
         # A bus of the test's own: the desktop's bus serves the other tests.
         bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1",
                                 "--address=unix:dir=" + folder.name], stdout=subprocess.PIPE, text=True)
+        self.addCleanup(bus.stdout.close)
         self.addCleanup(bus.wait)
         self.addCleanup(bus.terminate)
         address = bus.stdout.readline().strip()

@@ -1,5 +1,6 @@
-// A page gone wrong posts thousands of random JSON values to the capsule's message handler; the
-// native side must neither crash nor ask the window system for a geometry it cannot have.
+// A page gone wrong posts thousands of random JSON values to a message handler: the capsule's
+// ("tavi") and the control window's ("ui"). The native side must not crash, must not ask the
+// window system for a geometry it cannot have, and must leave only states its rules allow.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
@@ -9,13 +10,18 @@
 #include <utility>
 #include <vector>
 
+#include "base/AppInfo.h"
 #include "base/JsonSettingsStore.h"
 #include "capsule/OverlayController.h"
 #include "capsule/OverlayPanel.h"
 #include "capsule/SkinBridge.h"
 #include "capsule/TaviWebView.h"
+#include "control/ControlState.h"
+#include "control/ControlWindow.h"
 #include "platform/X11Displays.h"
+#include "tests/support/AppRig.h"
 #include "tests/support/DesktopTools.h"
+#include "tests/support/DiagCapture.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/MainLoop.h"
 
@@ -28,7 +34,7 @@ namespace {
 // Seeded, so a finding can be replayed. The values lean towards what the handlers read: the
 // message types and the geometry keys, with numbers at the edges of what JSON carries.
 constexpr const char* fuzzScript = R"JS(
-(function(seed, count, handler) {
+(function(seed, count, handler, actions) {
   let s = seed >>> 0;
   const rnd = () => { s = (s * 1664525 + 1013904223) >>> 0; return s / 4294967296; };
   const pick = a => a[Math.floor(rnd() * a.length)];
@@ -55,10 +61,12 @@ constexpr const char* fuzzScript = R"JS(
   }
   let posted = 0;
   for (let i = 0; i < count; ++i) {
-    window.webkit.messageHandlers[handler].postMessage(value(0));
+    // A page with named actions mostly posts {a: action, v: value}, as its own script does.
+    const message = actions && rnd() < 0.8 ? {a: pick(actions), v: value(1)} : value(0);
+    window.webkit.messageHandlers[handler].postMessage(message);
     ++posted;
   }
-  window.webkit.messageHandlers[handler].postMessage({type: 'fuzz-done'});
+  window.webkit.messageHandlers[handler].postMessage({type: 'fuzz-done', a: 'fuzz-done'});
   return posted;
 })
 )JS";
@@ -128,7 +136,7 @@ TEST_F(PageMessageFuzzTest, RandomMessagesNeitherCrashNorUpsetThePanel) {
   skin_->receive(Snapshot{.phase = Phase::run, .end = 1e9, .remain = 10}, Cue{.kind = CueKind::start, .at = 1e9});
   for (unsigned seed : {1u, 2u, 3u}) {
     done_ = false;
-    view_->evaluate(std::string(fuzzScript) + "(" + std::to_string(seed) + ", 3000, 'tavi')");
+    view_->evaluate(std::string(fuzzScript) + "(" + std::to_string(seed) + ", 3000, 'tavi', null)");
     ASSERT_TRUE(test::runMainLoopUntil([this] { return done_; }, 120s)) << "seed " << seed;
     EXPECT_GT(panelFrame().width, 0) << "seed " << seed;
   }
@@ -136,6 +144,70 @@ TEST_F(PageMessageFuzzTest, RandomMessagesNeitherCrashNorUpsetThePanel) {
   // The page still works: laid out again, the capsule's own size gives the panel its size.
   view_->reload();
   ASSERT_TRUE(test::waitUntil([this] { return panelFrame().width > 44 && panelFrame().width < 1000; }, 30s));
+}
+
+// The control window with the real control page over the rig's real logic parts.
+class ControlMessageFuzzTest : public test::GtkTest {
+ protected:
+  void SetUp() override {
+    GtkTest::SetUp();
+    if (HasFatalFailure()) return;
+    AppInfo::setMain(AppInfo::fromDirectory(TAVI_TEST_DATA "/../.."));
+    window_ = std::make_unique<ControlWindow>(rig_.parts(), nullptr);
+    window_->show();
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return diag_.written().find("ui ready") != std::string::npos; }, 30s));
+  }
+  void TearDown() override {
+    window_.reset();
+    AppInfo::setMain(AppInfo{});
+  }
+
+  // The page's last message, which the controller logs as it logs every action.
+  bool done(std::size_t rounds) const {
+    std::size_t count = 0;
+    const std::string log = diag_.written();
+    for (auto at = log.find("ui fuzz-done"); at != std::string::npos; at = log.find("ui fuzz-done", at + 1)) ++count;
+    return count >= rounds;
+  }
+
+  test::DiagCapture diag_;
+  test::AppRig rig_;
+  std::unique_ptr<ControlWindow> window_;
+};
+
+TEST_F(ControlMessageFuzzTest, RandomMessagesLeaveOnlyAllowedStates) {
+  const std::string actions =
+      R"(['ready','size','start','test','plus1','minus1','finish','showCap','login','hear','chime','quit','feedback',)"
+      R"('menu','musicOn','volume','saveVol','placement','scale','screen','resetPos','lang','url','musicSource',)"
+      R"('chooseFolder','nothing',''])";
+  std::size_t rounds = 0;
+  for (unsigned seed : {11u, 12u}) {
+    const std::string script = std::string(fuzzScript) + "(" + std::to_string(seed) + ", 2000, 'ui', " + actions + ")";
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(window_->view()), script.c_str(), -1, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    ++rounds;
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return done(rounds); }, 180s)) << "seed " << seed;
+    const Snapshot snap = rig_.engine.snap();
+    EXPECT_GE(snap.remain, 0) << "seed " << seed;
+    EXPECT_LE(snap.remain, TimerEngine::maxMinutes) << "seed " << seed;
+    if (snap.label) {
+      EXPECT_LE(snap.label->size(), 4u * 20u) << "seed " << seed;  // 20 characters
+    }
+    EXPECT_GE(rig_.playlist->baseVolume(), 0) << "seed " << seed;
+    EXPECT_LE(rig_.playlist->baseVolume(), 100) << "seed " << seed;
+    if (const auto scale = rig_.settings.value("scale")) {
+      ASSERT_TRUE(scale->is_number()) << scale->dump();
+      const double s = scale->get<double>();
+      EXPECT_TRUE(s == 0.8 || s == 1.0 || s == 1.25 || s == 1.5) << s;
+    }
+    if (const auto minutes = rig_.settings.value(ControlState::minutesKey); minutes && minutes->is_number()) {
+      EXPECT_GE(minutes->get<double>(), 1);
+      EXPECT_LE(minutes->get<double>(), TimerEngine::maxMinutes);
+    }
+  }
+  // The messages reached the controller, which logs every action it is given.
+  for (const char* action : {"ui start", "ui finish", "ui lang", "ui musicSource"})
+    EXPECT_NE(diag_.written().find(action), std::string::npos) << action;
 }
 
 }  // namespace
