@@ -75,7 +75,7 @@ class App:
     def start_behind_slides(self):
         """Starts as a slide link would start it (with a link that changes nothing), so the timer
         window stays closed and the screen holds only what the capsule draws."""
-        return self.start("daveviduz://finish")
+        return self.start(self.scheme + "://finish")
 
     def ready(self):
         """Waits until links run (the launch is complete), leaving no practice behind."""

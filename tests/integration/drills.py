@@ -36,7 +36,7 @@ def three_hour_practice():
     """180 minutes at sixty times the speed: every cue once at its minute, memory flat."""
     app = App({"TAVI_TIMESCALE": "60"})
     try:
-        app.start().ready()
+        app.start_behind_slides().ready()
         app.send("daveviduz://start?min=180&label=drill")
         wait_until(lambda: app.cues() == ["start"])
         time.sleep(1.5)  # the first minute: pages loaded, caches warm
@@ -97,7 +97,7 @@ def capsule_kills(times=20):
     A real clock while counting, so the capsule's minutes stand still between kills."""
     app = App()
     try:
-        app.start().ready()
+        app.start_behind_slides().ready()
         empty = grab(CORNER)
         kill_capsule_repeatedly(app, "nothing shown", times)
         app.send("daveviduz://start?min=100&label=kill")
@@ -109,7 +109,7 @@ def capsule_kills(times=20):
         app.stop()
     app = App({"TAVI_TIMESCALE": "60"})
     try:
-        app.start().ready()
+        app.start_behind_slides().ready()
         app.send("daveviduz://start?min=1")
         wait_until(lambda: "end" in app.cues(), timeout=30)
         time.sleep(1)
@@ -121,7 +121,7 @@ def capsule_kills(times=20):
 def damaged_settings():
     app = App()
     try:
-        app.start().ready()
+        app.start_behind_slides().ready()
         folder = os.path.join(app.env["XDG_CONFIG_HOME"], "DaveViduz")
         os.makedirs(folder, exist_ok=True)
         with open(os.path.join(folder, "settings.json"), "wb") as f:
@@ -130,7 +130,7 @@ def damaged_settings():
         running = wait_until(lambda: app.cues() == ["start"])
         app.proc.terminate()
         app.proc.wait(10)
-        app.start().ready()
+        app.start_behind_slides().ready()
         app.send("daveviduz://start?min=5")
         restarted = wait_until(lambda: app.cues() == ["start"])
         aside = [n for n in os.listdir(folder) if n.startswith("settings.json.damaged-")]
@@ -163,7 +163,7 @@ def log_folder(kind):
                 except OSError:
                     pass
         empty = grab(CORNER)
-        app.start()
+        app.start_behind_slides()
         ok = wait_until(lambda: bus_has_app(), timeout=15)
         app.send("daveviduz://start?min=2")
         # The capsule shows the timer where the log cannot; at 60x start and end pass in seconds.
@@ -194,7 +194,7 @@ def session_bus_gone():
     bus = [line.split()[1] for line in open(pids_file) if line.startswith("dbus ")]
     app = App({"TAVI_TIMESCALE": "60"})
     try:
-        app.start().ready()
+        app.start_behind_slides().ready()
         empty = grab(CORNER)
         app.send("daveviduz://start?min=3&label=bus")
         wait_until(lambda: differing(empty, grab(CORNER)) > 2000)
@@ -241,7 +241,7 @@ def audio_output_swapped():
     app = App({"TAVI_TIMESCALE": "10"})  # a two-minute practice lasts 12 to 18 s
     try:
         music_folder(app)
-        app.start().ready()
+        app.start_behind_slides().ready()
         app.send("daveviduz://start?min=2")
         playing = wait_until(lambda: app_streams(app.proc.pid), timeout=10)
         modules = subprocess.run(["pactl", "list", "short", "modules"], capture_output=True, text=True).stdout

@@ -32,7 +32,7 @@ class SlidesTest(unittest.TestCase):
                        program="/usr/bin/daveviduz")
         self.app.env.pop("XDG_DATA_DIRS", None)
         self.addCleanup(self.app.stop)
-        self.app.start().ready()
+        self.app.start_behind_slides().ready()
         self.deck = slides.Deck(start="daveviduz://start?min=10&label=" + LABEL,
                                 adjust="daveviduz://adjust?min=2", finish="daveviduz://finish")
         self.deck_path = os.path.join(self.folder, "lecture.fodp")
