@@ -39,11 +39,16 @@ def three_hour_practice():
         app.start_behind_slides().ready()
         app.send("daveviduz://start?min=180&label=drill")
         wait_until(lambda: app.cues() == ["start"])
-        time.sleep(1.5)  # the first minute: pages loaded, caches warm
+        # The pages finish loading some 15 s of wall-clock time after the start, a quarter hour of
+        # this practice: the first minute of a real one comes after that. Measured from there.
+        time.sleep(20)
         pids = [app.proc.pid] + web_processes(app.proc.pid)
         first = {p: rss_kb(p) for p in pids}
-        done = wait_until(lambda: "end" in app.cues(), timeout=240, step=0.5)
+        # The last minute: five minutes (five seconds) after the five-minute warning, less one.
+        wait_until(lambda: "warn5" in app.cues(), timeout=240, step=0.05)
+        time.sleep(4.2)
         last = {p: rss_kb(p) for p in pids}
+        done = wait_until(lambda: "end" in app.cues(), timeout=60, step=0.5)
         lines = app.lecture()
         lost = []
         if not done:
@@ -61,7 +66,7 @@ def three_hour_practice():
         for p, mb in growth.items():
             if mb >= 5:
                 lost.append(f"pid {p} grew {mb:.1f} MB")
-        figures = ", ".join(f"{mb:+.1f} MB" for mb in growth.values())
+        figures = ", ".join(f"{mb:+.1f} MB" for mb in growth.values()) + " (minute 20 to 179)"
         row("three-hour practice at 60x", f"cues {cues}; memory app, web: {figures}", 1, "; ".join(lost))
     finally:
         app.stop()
