@@ -36,9 +36,15 @@ def installed():
 
 def install():
     """Installs the package the way the README tells teachers to, dependencies included."""
-    subprocess.run(["apt-get", "install", "-y", "-q", "--no-install-recommends", "--allow-downgrades",
-                    "--reinstall", os.path.abspath(deb())],
-                   check=True, capture_output=True, env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+    apt("install", "--no-install-recommends", "--allow-downgrades", "--reinstall", os.path.abspath(deb()))
+
+
+def apt(*args):
+    # Another package tool at work on the machine holds the lock for a while; wait for it.
+    r = subprocess.run(["apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=600", *args], capture_output=True,
+                       text=True, env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+    if r.returncode != 0:
+        raise AssertionError(f"apt-get {' '.join(args)} failed: {r.stdout[-2000:]}{r.stderr[-2000:]}")
 
 
 def paths():
@@ -56,7 +62,7 @@ def left_behind(listed):
 
 def remove():
     if subprocess.run(["dpkg-query", "-W", NAME], capture_output=True).returncode == 0:  # even half-removed
-        subprocess.run(["dpkg", "--purge", NAME], check=True, capture_output=True)
+        apt("purge", NAME)
 
 
 def user_env(home):

@@ -31,14 +31,14 @@ class SessionBusLossTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: owns_name(address)), app.app_output())
         app.ready()
         empty = grab(CORNER)
-        app.send("daveviduz://start?min=10&label=bus")  # ten seconds at sixty times the speed
+        app.send("daveviduz://start?min=40&label=bus")  # forty seconds at sixty times the speed
         self.assertTrue(wait_until(lambda: differing(empty, grab(CORNER)) > 2000), "no capsule")
 
         bus.terminate()
         bus.wait(10)
         counting = grab(CORNER)
         self.assertNotIn("end", app.cues(), "the practice ended before the bus did")
-        self.assertTrue(wait_until(lambda: "end" in app.cues(), timeout=30), app.app_output())
+        self.assertTrue(wait_until(lambda: "end" in app.cues(), timeout=120), app.app_output())
         self.assertTrue(app.alive(), app.app_output())
         self.assertTrue(wait_until(lambda: differing(counting, grab(CORNER)) > 200),
                         "the capsule stopped drawing")

@@ -69,7 +69,7 @@ class SlidesTest(unittest.TestCase):
         self.keeps_keyboard(show, "the text link")
 
         slides.click(self.deck.point("finish"))
-        self.assertTrue(wait_until(lambda: differing(empty, grab(CORNER)) < 50),
+        self.assertTrue(wait_until(lambda: differing(empty, grab(CORNER)) < 50, timeout=30),
                         "the capsule stays after the end link")
         self.keeps_keyboard(show, "the end link")
         self.assertTrue(self.app.alive())

@@ -220,10 +220,18 @@ class TrayItem:
     def click(self, *labels):
         """Clicks the entry as the tray does when the user picks it. Whether the click was
         answered: an entry that ends the application may leave no time for the answer."""
-        entry = self.find(*labels)
-        assert entry is not None, "no menu entry %r" % (labels,)
-        return gdbus_call(self.service, self.menu_path(), "com.canonical.dbusmenu.Event",
-                          entry.id, "clicked", "<int32 0>", 0) is not None
+        # A menu rebuilt between reading it and clicking has new ids, and refuses the old one; a
+        # tray reads it again, and so does this.
+        for _ in range(5):
+            entry = self.find(*labels)
+            assert entry is not None, "no menu entry %r" % (labels,)
+            if gdbus_call(self.service, self.menu_path(), "com.canonical.dbusmenu.Event",
+                          entry.id, "clicked", "<int32 0>", 0) is not None:
+                return True
+            again = self.find(*labels)
+            if again is None or again.id == entry.id:
+                return False
+        return False
 
 
 class Tray:
