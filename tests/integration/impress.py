@@ -25,6 +25,14 @@ def visible(name_pattern):
     return [int(w) for w in r.stdout.split()]
 
 
+def pixel(x, y):
+    """The screen's colour at x, y as "#rrggbb"."""
+    r = subprocess.run(["import", "-window", "root", "-crop", f"1x1+{x}+{y}", "-depth", "8", "txt:-"],
+                       capture_output=True, text=True)
+    found = re.search(r"#([0-9A-Fa-f]{6})", r.stdout)
+    return "#" + found.group(1).lower() if found else None
+
+
 def geometry(window):
     r = subprocess.run(["xdotool", "getwindowgeometry", "--shell", str(window)],
                        capture_output=True, text=True, check=True)
@@ -80,17 +88,21 @@ class Impress:
                 return shown[0]
         raise AssertionError("the slide show did not start")
 
-    def click(self, show_window, place, slide_size):
-        """Clicks the middle of `place` (x, y, width, height in cm) on the slide shown full screen."""
+    def click(self, show_window, place, slide_size, colour):
+        """Clicks `place` (x, y, width, height in cm) on the slide shown full screen, once the show
+        draws it there in `colour` ("#rrggbb"): before, clicks go nowhere."""
         wx, wy, width, height = geometry(show_window)
         slide_w, slide_h = slide_size
         scale = min(width / slide_w, height / slide_h)
         left = wx + (width - slide_w * scale) / 2
         top = wy + (height - slide_h * scale) / 2
         x, y, w, h = place
+        # Inside the button's padding, clear of its text.
+        px, py = round(left + (x + 0.15) * scale), round(top + (y + h / 2) * scale)
+        assert wait_until(lambda: pixel(px, py) == colour, timeout=60), \
+            f"the slide show does not draw {colour} at {px},{py} but {pixel(px, py)}"
         # Without --sync: xdotool waits long for a move to where the pointer already is.
-        subprocess.run(["xdotool", "mousemove", str(round(left + (x + w / 2) * scale)),
-                        str(round(top + (y + h / 2) * scale))], check=True)
+        subprocess.run(["xdotool", "mousemove", str(px), str(py)], check=True)
         time.sleep(0.2)
         subprocess.run(["xdotool", "click", "1"], check=True)
 

@@ -12,6 +12,7 @@ NS = {"draw": "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0",
       "svg": "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0",
       "xlink": "http://www.w3.org/1999/xlink"}
 LABEL = "모둠 [A] 토론 🙂 #2"
+START_GREEN, ADJUST_BLUE = "#2e7d32", "#1565c0"  # the deck's button colours
 UNO_PYTHON = "/usr/bin/python3"  # LibreOffice's UNO bridge is built for the system Python
 
 
@@ -56,13 +57,13 @@ class SlideDeckTest(AppTestCase):
 
         office = self.office().start(deck)
         show = office.show("deck.odp")
-        office.click(show, buttons["made"][0], size)
+        office.click(show, buttons["made"][0], size, START_GREEN)
         self.assertTrue(wait_until(lambda: self.app.cues() == ["start"], timeout=30),
                         self.app.debug_log() + office.output())
         line = self.app.lecture()[0]
         self.assertEqual((line["phase"], line["label"]), ("run", LABEL))
 
-        office.click(show, buttons["plus5"][0], size)
+        office.click(show, buttons["plus5"][0], size, ADJUST_BLUE)
         self.assertTrue(wait_until(lambda: self.app.cues() == ["start", "changed"], timeout=30))
         self.assertEqual(self.app.lecture()[1].get("delta"), 5)
 
