@@ -23,7 +23,8 @@
     linkCopyAria: [c => c + ' 링크 복사', c => 'Copy the link: ' + c],
     linkButtonAria: [c => c + ' 슬라이드 버튼으로 복사', c => 'Copy as a slide button: ' + c],
     linkTryAria: [c => c + ' 해 보기', c => 'Try: ' + c],
-    linksReady: ['바로 쓰는 링크', 'Ready links'],
+    linksReady: ['바로 쓰는 링크 (시작 5·10·15·20·30분, +1, +5, −1, 끝내기, 1분 시험)',
+                 'Ready links (start 5, 10, 15, 20, 30 min; +1, +5, −1; end; one-minute test)'],
     deckSave: ['버튼 슬라이드 파일로 저장…', 'Save a deck of buttons…']
   });
   page.fillTexts(section);

@@ -9,7 +9,7 @@ import time
 import uno
 
 
-def connect(pipe, timeout=90):
+def connect(pipe, timeout=240):
     local = uno.getComponentContext()
     resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
     deadline = time.monotonic() + timeout
@@ -43,12 +43,16 @@ def iter_enum(enumeration):
 
 
 def main():
+    print("connecting", file=sys.stderr, flush=True)
     ctx = connect(sys.argv[1])
     smgr = ctx.ServiceManager
     desktop = smgr.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+    print("connected", file=sys.stderr, flush=True)
     doc = desktop.loadComponentFromURL("private:factory/simpress", "_blank", 0, ())
     dispatcher = smgr.createInstanceWithContext("com.sun.star.frame.DispatchHelper", ctx)
+    print("loaded", file=sys.stderr, flush=True)
     dispatcher.executeDispatch(doc.CurrentController.Frame, ".uno:Paste", "", 0, ())
+    print("pasted", file=sys.stderr, flush=True)
     links = []
     pages = doc.DrawPages
     for i in range(pages.Count):

@@ -96,14 +96,18 @@ class SlideDeckTest(AppTestCase):
     def test_the_slide_button_on_the_clipboard_pastes_into_impress_as_a_link(self):
         holder = subprocess.Popen([os.path.join(BUILD, "bin", "link_clipboard_holder"), "25", LABEL],
                                   env=self.app.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(holder.stdout.close)
         self.addCleanup(holder.wait, 10)
         self.addCleanup(holder.stdin.close)
         link = holder.stdout.readline().strip()
         self.assertTrue(link.startswith("daveviduz://start?min=25&label=%"), link)
         pipe = f"tavi-test-{os.getpid()}"
         office = self.office().start("--impress", f"--accept=pipe,name={pipe};urp;")
-        r = subprocess.run([UNO_PYTHON, os.path.join(os.path.dirname(__file__), "impress_uno.py"), pipe],
-                           env=office.env, capture_output=True, text=True, timeout=120)
+        try:
+            r = subprocess.run([UNO_PYTHON, os.path.join(os.path.dirname(__file__), "impress_uno.py"), pipe],
+                               env=office.env, capture_output=True, text=True, timeout=300)
+        except subprocess.TimeoutExpired as e:
+            self.fail(f"the paste did not finish: {e.stderr} {office.output()}")
         self.assertEqual(r.returncode, 0, r.stderr + office.output())
         pasted = json.loads(r.stdout.strip().splitlines()[-1])
         self.assertEqual(len(pasted), 1, pasted)

@@ -538,6 +538,10 @@ TEST_F(ControlPageTest, TheSlideLinkSectionShowsTheLinksAndAsksForThemByName) {
             (json{"daveviduz://start?min=5", "daveviduz://finish"}));
   EXPECT_EQ(textOf("linkNotice"), "링크를 복사했어요");
 
+  // The ready links fold away under their summary.
+  EXPECT_EQ(js("document.getElementById('linkReadyBox').open"), false);
+  run("document.querySelector('#linkReadyBox summary').click()");
+  EXPECT_EQ(js("document.getElementById('linkReadyBox').open"), true);
   messages_.clear();
   run(std::string(kPressable) +
       "pressable(document.querySelector('#linkReady [data-link=finish] button[data-act=linkButton]')).click();"
@@ -586,7 +590,8 @@ TEST_F(ControlPageTest, TheKeyboardCopiesASlideLink) {
   const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(window_.get()));
   ASSERT_TRUE(test::activate(xid));
   gtk_widget_grab_focus(view_->widget());
-  run("document.querySelector('#linkReady [data-link=plus1] button[data-act=linkCopy]').focus()");
+  run("document.getElementById('linkReadyBox').open = true;"
+      "document.querySelector('#linkReady [data-link=plus1] button[data-act=linkCopy]').focus()");
   messages_.clear();
   ASSERT_TRUE(test::runTool({"xdotool", "key", "Tab"}).has_value());
   ASSERT_TRUE(test::runTool({"xdotool", "key", "Return"}).has_value());
