@@ -229,6 +229,8 @@ void AppDelegate::openURI(const std::string& uri) {
     Diag::log("링크 못 엶 " + std::string(error ? error->message : ""));
 }
 
+void AppDelegate::openLink(const std::string& link) { handleURL(link); }
+
 // The skin page in its web view, and the floating panel that carries it.
 void AppDelegate::makeCapsule() {
   const auto skinRoot = AppInfo::main().directory() / "Skin";

@@ -61,6 +61,7 @@ class AppDelegate final : public AppShell {
   std::optional<std::string> applyPlaylistInput(const std::string& text) override;
   void returnFocus() override;
   void openURI(const std::string& uri) override;
+  void openLink(const std::string& link) override;
 
  private:
   void launch();

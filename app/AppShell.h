@@ -20,6 +20,8 @@ class AppShell {
   virtual std::optional<std::string> applyPlaylistInput(const std::string& text) = 0;
   // Gives the keyboard back to the program that had it before our window.
   virtual void returnFocus() = 0;
+  // Runs one of our links as if a slide had opened it.
+  virtual void openLink(const std::string& link) = 0;
   // Opens a link (the feedback mail) with the desktop's default handler.
   virtual void openURI(const std::string& uri) = 0;
 };

@@ -14,6 +14,7 @@
 #include "app/DesktopEntry.h"
 #include "base/Edition.h"
 #include "app/LinkText.h"
+#include "links/SlideDeckCommand.h"
 #include "outputs/Diag.h"
 #include "platform/SingleInstance.h"
 
@@ -54,6 +55,10 @@ int main(int argc, char** argv) {
   std::string program = argc > 0 ? argv[0] : "";
   program = program.substr(program.find_last_of('/') + 1);
   AppInfo::setMain(AppInfo::fromDirectory(AppInfo::installedDirectory(program)));
+
+  // Writes a file and ends: no display, no running instance.
+  if (argc > 1 && std::strcmp(argv[1], SlideDeckCommand::option) == 0)
+    return SlideDeckCommand::run(std::vector<std::string>(argv + 2, argv + argc), std::cerr);
 
   std::vector<std::string> links;
   for (int i = 1; i < argc; ++i) {

@@ -71,7 +71,8 @@ ControlWindow::ControlWindow(AppParts parts, GtkApplication* application)
   }));
   if (application) gtk_application_add_window(application, window());
 
-  controller_ = std::make_unique<ControlWindowController>(parts, *web_, static_cast<ControlSurface&>(*this), scheduler_);
+  controller_ = std::make_unique<ControlWindowController>(parts, *web_, static_cast<ControlSurface&>(*this), clipboard_,
+                                                          scheduler_);
   loadPage();
 }
 
@@ -195,8 +196,26 @@ void ControlWindow::fixPageSize(int width, int height) {
 void ControlWindow::chooseFolder(std::function<void(std::optional<std::string>)> done) {
   // One chooser at a time; it is modal, so a second request can only come from the page's script.
   if (chooser_) return;
-  chooser_ = GObjectPtr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
-      folderMessage, window(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "Choose", nullptr));
+  runChooser(GObjectPtr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
+                 folderMessage, window(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "Choose", nullptr)),
+             std::move(done));
+}
+
+void ControlWindow::chooseSaveFile(const std::string& title, const std::string& suggestedName,
+                                   std::function<void(std::optional<std::string>)> done) {
+  if (chooser_) return;
+  auto chooser = GObjectPtr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
+      title.c_str(), window(), GTK_FILE_CHOOSER_ACTION_SAVE, loc("저장", "Save").c_str(), nullptr));
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser.get()), TRUE);
+  if (const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS))
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser.get()), documents);
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser.get()), suggestedName.c_str());
+  runChooser(std::move(chooser), std::move(done));
+}
+
+void ControlWindow::runChooser(GObjectPtr<GtkFileChooserNative> chooser,
+                               std::function<void(std::optional<std::string>)> done) {
+  chooser_ = std::move(chooser);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser_.get()), TRUE);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser_.get()), FALSE);
   chooserResponse_ = connectSignal(chooser_.get(), "response",

@@ -12,6 +12,7 @@
 #include "capsule/TaviWebView.h"
 #include "control/ControlSurface.h"
 #include "control/ControlWindowController.h"
+#include "links/GtkClipboardWriter.h"
 #include "platform/GObjectPtr.h"
 #include "platform/MainLoopScheduler.h"
 #include "platform/Signal.h"
@@ -43,6 +44,8 @@ class ControlWindow final : private ControlSurface {
   std::optional<Rect> workArea() const override;
   void setFrame(Rect frame) override;
   void chooseFolder(std::function<void(std::optional<std::string>)> done) override;
+  void chooseSaveFile(const std::string& title, const std::string& suggestedName,
+                      std::function<void(std::optional<std::string>)> done) override;
   void focusPage() override;
   void pressPasteKey() override;
 
@@ -52,8 +55,11 @@ class ControlWindow final : private ControlSurface {
   void centre();
   guint32 serverTime() const;
   void fixPageSize(int width, int height);
+  // Shows `chooser` modal to the window; `done` gets the chosen path, or nothing.
+  void runChooser(GObjectPtr<GtkFileChooserNative> chooser, std::function<void(std::optional<std::string>)> done);
 
   MainLoopScheduler scheduler_;
+  GtkClipboardWriter clipboard_;
   std::unique_ptr<TaviWebView> web_;
   GObjectPtr<GtkWidget> window_;
   GObjectPtr<GtkFileChooserNative> chooser_;

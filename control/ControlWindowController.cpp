@@ -83,8 +83,13 @@ bool selfTestRequested() {
 }  // namespace
 
 ControlWindowController::ControlWindowController(AppParts parts, ScriptHost& page, ControlSurface& surface,
-                                                 Scheduler& scheduler)
-    : parts_(parts), page_(page), surface_(surface), scheduler_(scheduler), queue_(page) {
+                                                 ClipboardWriter& clipboard, Scheduler& scheduler)
+    : parts_(parts),
+      page_(page),
+      surface_(surface),
+      scheduler_(scheduler),
+      queue_(page),
+      links_(parts.shell, clipboard, surface) {
   page_.onMessage = [this](const nlohmann::json& body) { handleMessage(body); };
   page_.onTerminated = [this] { webProcessTerminated(); };
   surface_.onClosed = [this] { windowClosed(); };
@@ -106,7 +111,8 @@ void ControlWindowController::show() {
 
 void ControlWindowController::refresh() {
   if (!queue_.ready()) return;
-  const nlohmann::json state = ControlState::build(parts_, clearURL_, urlError_);
+  nlohmann::json state = ControlState::build(parts_, clearURL_, urlError_);
+  state["links"] = links_.state();
   clearURL_ = false;
   if (const auto json = ScriptLiteral::json(state)) queue_.sendIfReady("ui.update(" + *json + ")");
 }
@@ -197,7 +203,10 @@ void ControlWindowController::perform(const std::string& action, const nlohmann:
          if (!c.practiceRuns()) c.chooseMusicFolder();
        }},
   };
-  if (const auto entry = table.find(action); entry != table.end()) entry->second(*this, value);
+  if (SlideLinksSection::handles(action))
+    links_.perform(action, value);
+  else if (const auto entry = table.find(action); entry != table.end())
+    entry->second(*this, value);
 }
 
 void ControlWindowController::start(const nlohmann::json& value) {

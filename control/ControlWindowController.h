@@ -12,6 +12,8 @@
 #include "capsule/ScriptHost.h"
 #include "capsule/ScriptQueue.h"
 #include "control/ControlSurface.h"
+#include "links/ClipboardWriter.h"
+#include "links/SlideLinksSection.h"
 
 namespace tavi {
 
@@ -29,8 +31,9 @@ class ControlWindowController {
   static constexpr double screenMargin = 24;
   static constexpr double refreshInterval = 1.0;
 
-  // Takes over the page's and the surface's callbacks; all four must outlive the controller.
-  ControlWindowController(AppParts parts, ScriptHost& page, ControlSurface& surface, Scheduler& scheduler);
+  // Takes over the page's and the surface's callbacks; all five must outlive the controller.
+  ControlWindowController(AppParts parts, ScriptHost& page, ControlSurface& surface, ClipboardWriter& clipboard,
+                          Scheduler& scheduler);
   ~ControlWindowController();
   ControlWindowController(const ControlWindowController&) = delete;
   ControlWindowController& operator=(const ControlWindowController&) = delete;
@@ -79,6 +82,7 @@ class ControlWindowController {
   ControlSurface& surface_;
   Scheduler& scheduler_;
   ScriptQueue queue_;
+  SlideLinksSection links_;
   std::optional<Scheduler::TaskID> tick_;
   std::optional<std::string> urlError_;
   bool clearURL_ = false;

@@ -60,6 +60,10 @@ faces() { # title, name
   wait_for 60 grep -q "ui ready" "$faces_log" || fail "the timer window's page did not load ($2)"
   sleep 1  # one state push after the page announced itself
   import -window "$window" "$out/control-window-$2.png" && say "screenshot control-window-$2.png"
+  # The slide-link section sits at the foot of the page, above the feedback and quit buttons.
+  xdotool windowactivate --sync "$window" key --clearmodifiers End
+  sleep 1
+  import -window "$window" "$out/slide-links-$2.png" && say "screenshot slide-links-$2.png"
   gdbus call --session --dest "$bus_name" --object-path "$menu_path" \
     --method com.canonical.dbusmenu.GetLayout -- 0 -1 '[]' >"$out/tray-menu-$2.txt" 2>&1 \
     && say "tray menu read over D-Bus: tray-menu-$2.txt" || say "the tray menu could not be read"
@@ -101,6 +105,9 @@ sox "${pcm[@]}" "$raw" "$out/end-sound.wav" && rm -f "$raw"
 wait_for 60 capsule_gone || fail "the capsule stays after finish"
 kill "$pid"; wait "$pid" 2>/dev/null || true
 cp "$support/lecture-log.jsonl" "$support/debug.log" "$out/"
+
+"$app" --slide-deck "$out/timer-buttons.odp" --min 25 --label "모둠 [A] 토론 🙂" \
+  && say "deck of slide buttons: timer-buttons.odp" || fail "no deck of slide buttons"
 
 say "the global edition's timer window"
 XDG_CONFIG_HOME="$out/global/config" XDG_DATA_HOME="$out/global/data" TAVI_TEST_EDITION=global \

@@ -377,6 +377,10 @@
       for (const node of root.querySelectorAll('[data-t-placeholder]'))
         node.setAttribute('placeholder', text(node.dataset.tPlaceholder));
     },
+    // Adds a section's renderer that comes with the page itself: the page is not complete yet.
+    joinSection(render) {
+      sections.push(render);
+    },
     // Adds a section's renderer and announces the page: the music section is the last to come.
     addSection(render) {
       sections.push(render);

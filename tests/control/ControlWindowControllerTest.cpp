@@ -12,6 +12,7 @@
 #include "control/Feedback.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/DiagCapture.h"
+#include "tests/support/FakeClipboard.h"
 #include "tests/support/FakeControlSurface.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -47,7 +48,8 @@ struct ControlWindowControllerTest : testing::Test {
   test::FakePage page;
   test::FakeControlSurface surface;
   FakeScheduler scheduler;
-  ControlWindowController controller{rig.parts(), page, surface, scheduler};
+  test::FakeClipboard clipboard;
+  ControlWindowController controller{rig.parts(), page, surface, clipboard, scheduler};
 };
 
 }  // namespace
@@ -471,7 +473,7 @@ TEST_F(ControlWindowControllerTest, SelfTestNeedsTheVariable) {
 }
 
 TEST_F(ControlWindowControllerTest, AnswersAfterTheControllerIsGoneAreDropped) {
-  auto early = std::make_unique<ControlWindowController>(rig.parts(), page, surface, scheduler);
+  auto early = std::make_unique<ControlWindowController>(rig.parts(), page, surface, clipboard, scheduler);
   page.post({{"a", "ready"}});
   early->chooseMusicFolder();
   early->show();
@@ -482,4 +484,22 @@ TEST_F(ControlWindowControllerTest, AnswersAfterTheControllerIsGoneAreDropped) {
   scheduler.advance(5);
   EXPECT_EQ(rig.folder->calls, std::vector<std::string>{});
   EXPECT_EQ(rig.shell.calls, std::vector<std::string>{});
+}
+
+TEST_F(ControlWindowControllerTest, SlideLinkMessagesReachTheirSectionAndEveryPushCarriesIt) {
+  makeReady();
+  const std::string scheme = Edition::current().isGlobal() ? "velmora" : "daveviduz";
+  post("linkMake", nlohmann::json{{"min", 25}, {"label", "토론"}});
+  post("linkTry", "made");
+  post("linkButton", "finish");
+  const auto pushes = takePushes();
+  ASSERT_EQ(pushes.size(), 3u);
+  EXPECT_EQ(pushes[0]["links"]["made"]["url"], scheme + "://start?min=25&label=%ED%86%A0%EB%A1%A0");
+  EXPECT_EQ(rig.shell.calls, std::vector<std::string>{"openLink " + scheme + "://start?min=25&label=%ED%86%A0%EB%A1%A0"});
+  ASSERT_EQ(clipboard.puts.size(), 1u);
+  EXPECT_EQ(clipboard.puts[0].first, scheme + "://finish");
+  EXPECT_TRUE(pushes[2]["links"].contains("notice"));
+  EXPECT_EQ(pushes[2]["links"]["ready"].size(), 10u);
+  // The engine only hears of a link through the application's link path.
+  EXPECT_EQ(snap().phase, Phase::hidden);
 }

@@ -519,5 +519,85 @@ TEST_F(ControlPageTest, TheKeyboardSavesTheLinkAndShowsTheFocus) {
   EXPECT_EQ(messages_.size(), 1u);
 }
 
+TEST_F(ControlPageTest, TheSlideLinkSectionShowsTheLinksAndAsksForThemByName) {
+  open(Edition::kr);
+  const std::string made = "daveviduz://start?min=25&label=%ED%86%A0%EB%A1%A0";
+  json state = idleState();
+  state["links"] = {{"ready",
+                     {{{"id", "start5"}, {"caption", "5분 실습 시작"}, {"url", "daveviduz://start?min=5"}},
+                      {{"id", "finish"}, {"caption", "<b>끝</b>"}, {"url", "daveviduz://finish"}}}},
+                    {"made", {{"id", "made"}, {"caption", "토론 (25분)"}, {"url", made}}},
+                    {"notice", {{"text", "링크를 복사했어요"}, {"kind", "ok"}}}};
+  push(state);
+  EXPECT_EQ(textOf("linksTitle"), "슬라이드에 넣을 링크");
+  EXPECT_EQ(textOf("linkMadeUrl"), made);
+  EXPECT_FALSE(shown("linkReason"));
+  EXPECT_EQ(js("Array.from(document.querySelectorAll('#linkReady .linkCaption'), e => e.textContent)"),
+            (json{"5분 실습 시작", "<b>끝</b>"}));
+  EXPECT_EQ(js("Array.from(document.querySelectorAll('#linkReady .linkUrl'), e => e.textContent)"),
+            (json{"daveviduz://start?min=5", "daveviduz://finish"}));
+  EXPECT_EQ(textOf("linkNotice"), "링크를 복사했어요");
+
+  // The ready links fold away under their summary.
+  EXPECT_EQ(js("document.getElementById('linkReadyBox').open"), false);
+  run("document.querySelector('#linkReadyBox summary').click()");
+  EXPECT_EQ(js("document.getElementById('linkReadyBox').open"), true);
+  messages_.clear();
+  run(std::string(kPressable) +
+      "pressable(document.querySelector('#linkReady [data-link=finish] button[data-act=linkButton]')).click();"
+      "pressable(document.querySelector('#linkMade button[data-act=linkTry]')).click();"
+      "pressable(document.querySelector('#linkReady [data-link=start5] button[data-act=linkCopy]')).click();"
+      "press('deckSave')");
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return messages_.size() >= 4; }, 10s));
+  EXPECT_EQ(messages_, (std::vector<json>{{{"a", "linkButton"}, {"v", "finish"}},
+                                          {{"a", "linkTry"}, {"v", "made"}},
+                                          {{"a", "linkCopy"}, {"v", "start5"}},
+                                          {{"a", "deckSave"}}}));
+
+  // The form goes to the application as the teacher types, once typing pauses.
+  messages_.clear();
+  run(std::string(kPressable) + "type('linkMin', '45'); type('linkLabel', ' 모둠 [A] 🙂 ')");
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return !messages_.empty(); }, 10s));
+  settle(400ms);
+  EXPECT_EQ(messages_, (std::vector<json>{{{"a", "linkMake"}, {"v", {{"min", 45}, {"label", " 모둠 [A] 🙂 "}}}}}));
+  messages_.clear();
+  run(std::string(kPressable) + "type('linkMin', '')");
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return !messages_.empty(); }, 10s));
+  EXPECT_EQ(messages_.front(), (json{{"a", "linkMake"}, {"v", {{"min", nullptr}, {"label", " 모둠 [A] 🙂 "}}}}));
+
+  // A link that cannot be made shows why, and nothing can be done with it.
+  state["links"]["made"] = {{"reason", "이름은 20자까지 쓸 수 있어요 (지금 21자)"}};
+  push(state);
+  EXPECT_TRUE(shown("linkReason"));
+  EXPECT_EQ(textOf("linkReason"), "이름은 20자까지 쓸 수 있어요 (지금 21자)");
+  EXPECT_EQ(textOf("linkMadeUrl"), "");
+  EXPECT_EQ(js("Array.from(document.querySelectorAll('#linkMade button'), b => b.disabled)"), (json{true, true, true}));
+
+  open(Edition::global);
+  push(state);
+  EXPECT_EQ(textOf("linksTitle"), "Links for your slides");
+  EXPECT_EQ(js("document.querySelector('#linkReady [data-link=start5] button[data-act=linkButton]').textContent"),
+            "Copy as a slide button");
+}
+
+// Real keys from the X server reach the section's buttons.
+TEST_F(ControlPageTest, TheKeyboardCopiesASlideLink) {
+  open(Edition::global);
+  json state = idleState();
+  state["links"] = {{"ready", {{{"id", "plus1"}, {"caption", "+1 min"}, {"url", "daveviduz://adjust?min=1"}}}},
+                    {"made", {{"id", "made"}, {"caption", "Start 10 min"}, {"url", "daveviduz://start?min=10"}}}};
+  push(state);
+  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(window_.get()));
+  ASSERT_TRUE(test::activate(xid));
+  gtk_widget_grab_focus(view_->widget());
+  run("document.getElementById('linkReadyBox').open = true;"
+      "document.querySelector('#linkReady [data-link=plus1] button[data-act=linkCopy]').focus()");
+  messages_.clear();
+  ASSERT_TRUE(test::runTool({"xdotool", "key", "Tab"}).has_value());
+  ASSERT_TRUE(test::runTool({"xdotool", "key", "Return"}).has_value());
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return !messages_.empty(); }, 10s)) << "Enter sent nothing";
+  EXPECT_EQ(messages_.front(), (json{{"a", "linkButton"}, {"v", "plus1"}}));
+}
+
 }  // namespace
 }  // namespace tavi

@@ -59,6 +59,7 @@ class FakeShell final : public AppShell {
   }
   void returnFocus() override { calls.push_back("returnFocus"); }
   void openURI(const std::string& uri) override { calls.push_back("openURI " + uri); }
+  void openLink(const std::string& link) override { calls.push_back("openLink " + link); }
 
   std::vector<std::string> calls;
   // What applyPlaylistInput answers.

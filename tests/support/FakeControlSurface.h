@@ -11,7 +11,7 @@
 namespace tavi::test {
 
 // The control window: a 460 × 600 page under a 28-point title bar, on a screen whose work area is
-// 1440 × 900 below a 30-point panel. The test closes it and answers the folder chooser.
+// 1440 × 900 below a 30-point panel. The test closes it and answers the folder and file choosers.
 class FakeControlSurface final : public ControlSurface {
  public:
   void present() override {
@@ -28,6 +28,11 @@ class FakeControlSurface final : public ControlSurface {
   }
   void chooseFolder(std::function<void(std::optional<std::string>)> done) override {
     calls.push_back("chooseFolder");
+    chooser = std::move(done);
+  }
+  void chooseSaveFile(const std::string& title, const std::string& suggestedName,
+                      std::function<void(std::optional<std::string>)> done) override {
+    calls.push_back("chooseSaveFile " + title + " / " + suggestedName);
     chooser = std::move(done);
   }
   void focusPage() override { calls.push_back("focusPage"); }
