@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Hand-run (about 40 s): the capsule in a GNOME-like Wayland session. A headless Wayland mutter
+# with Xwayland, PipeWire for its screen casts, a full-screen native Wayland window standing in for
+# the slides (slides.py), then the program started by a slide link. Prints what it measured:
+# whether the capsule shows above the slides in the top-right corner (a screenshot taken through
+# mutter's ScreenCast), whether a click outside the capsule reaches the slides, and whether
+# Ctrl+Alt+5 pressed on the slides reaches the program's key grab.
+#
+#   scripts/wayland/capsule.sh [BUILD_DIR]     (default: build)
+# Needs: mutter xwayland pipewire wireplumber gstreamer1.0-pipewire python3-dbus python3-gi
+# gir1.2-gtk-3.0 imagemagick. Leaves its screenshots in $OUT (default: a new folder, printed).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+BUILD=$(cd "${1:-$here/../../build}" && pwd)
+APP=$BUILD/bin/daveviduz
+OUT=${OUT:-$(mktemp -d "${TMPDIR:-/tmp}/wayland-capsule.XXXXXX")}
+mkdir -p "$OUT"
+PY=/usr/bin/python3
+pids=()
+
+stop() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap stop EXIT
+
+wait_for() { # SECONDS CMD...
+  local tries=$(($1 * 10)); shift
+  until "$@" >/dev/null 2>&1; do
+    tries=$((tries - 1)); [ "$tries" -gt 0 ] || return 1; sleep 0.1
+  done
+}
+
+export XDG_RUNTIME_DIR=$OUT/run
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY GDK_BACKEND
+export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME NO_AT_BRIDGE=1
+
+dbus-daemon --session --nofork --nopidfile --address="unix:dir=$XDG_RUNTIME_DIR" --print-address=3 \
+  3>"$OUT/bus" >"$OUT/dbus.log" 2>&1 &
+pids+=($!)
+wait_for 10 grep -q . "$OUT/bus"
+DBUS_SESSION_BUS_ADDRESS=$(head -1 "$OUT/bus")
+export DBUS_SESSION_BUS_ADDRESS
+
+pipewire >"$OUT/pipewire.log" 2>&1 &
+pids+=($!)
+wait_for 10 test -S "$XDG_RUNTIME_DIR/pipewire-0"
+wireplumber >"$OUT/wireplumber.log" 2>&1 &
+pids+=($!)
+
+mutter --wayland --headless --virtual-monitor 1280x800 >"$OUT/mutter.log" 2>&1 &
+pids+=($!)
+wait_for 20 grep -q 'public X11 display' "$OUT/mutter.log" || { echo "mutter did not start"; cat "$OUT/mutter.log"; exit 1; }
+export WAYLAND_DISPLAY=wayland-0
+DISPLAY=$(grep -o 'public X11 display :[0-9]*' "$OUT/mutter.log" | grep -o ':[0-9]*')
+XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* | head -1)
+export DISPLAY XAUTHORITY
+echo "mutter: WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=$DISPLAY"
+
+GDK_BACKEND=wayland $PY "$here/slides.py" >"$OUT/slides.log" 2>&1 &
+pids+=($!)
+wait_for 20 grep -q READY "$OUT/slides.log" || { echo "no slides"; cat "$OUT/slides.log"; exit 1; }
+grep READY "$OUT/slides.log"
+$PY "$here/compositor.py" shot "$OUT/slides.ppm"
+
+home=$OUT/home
+mkdir -p "$home/config" "$home/data" "$home/cache"
+export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
+export TAVI_TEST_WEB_HOST=127.0.0.1:9
+"$APP" 'daveviduz://start?min=10' >"$OUT/app.log" 2>&1 &
+pids+=($!)
+log=$XDG_DATA_HOME/DaveViduz/debug.log
+wait_for 30 grep -q '세션' "$log" || { echo "the program wrote no session line"; cat "$OUT/app.log"; exit 1; }
+grep '세션' "$log"
+sleep 4
+$PY "$here/compositor.py" shot "$OUT/capsule.ppm"
+
+$PY - "$OUT/slides.ppm" "$OUT/capsule.ppm" <<'PYEOF'
+import sys
+def read(path):
+    with open(path, 'rb') as f:
+        data = f.read()
+    parts = data.split(b'\n', 3)
+    w, h = map(int, parts[1].split())
+    return w, h, parts[3]
+w, h, before = read(sys.argv[1])
+_, _, after = read(sys.argv[2])
+px = lambda d, x, y: tuple(d[(y * w + x) * 3:(y * w + x) * 3 + 3])
+green = lambda p: p[1] > 150 and p[0] < 60 and p[2] < 60
+print('slides alone: full-screen green at the centre %s and the top-right %s' %
+      (green(px(before, w // 2, h // 2)), green(px(before, w - 40, 40))))
+changed = [(x, y) for y in range(0, h // 2, 2) for x in range(0, w, 2) if not green(px(after, x, y))]
+if changed:
+    xs = [c[0] for c in changed]; ys = [c[1] for c in changed]
+    print('capsule drawn over the slides at x %d-%d, y %d-%d (screen %dx%d): %s' %
+          (min(xs), max(xs), min(ys), max(ys), w, h,
+           'top-right corner' if min(xs) > w // 2 and max(ys) < h // 3 else 'ELSEWHERE'))
+else:
+    print('capsule NOT visible above the full-screen Wayland window')
+print('rest of the slides still visible: %s' % green(px(after, w // 4, h * 3 // 4)))
+PYEOF
+
+$PY "$here/compositor.py" click 300 600 >/dev/null
+sleep 1
+if grep -q 'clicked 300,600' "$OUT/slides.log"; then echo "click outside the capsule reached the slides: yes"
+else echo "click outside the capsule reached the slides: NO"; fi
+
+before=$(grep -c 'changed\|"start"' "$XDG_DATA_HOME/DaveViduz/lecture-log.jsonl" || true)
+$PY "$here/compositor.py" keys ffe3+ffe9+35 >/dev/null
+sleep 1.5
+after=$(grep -c 'changed\|"start"' "$XDG_DATA_HOME/DaveViduz/lecture-log.jsonl" || true)
+echo "Ctrl+Alt+5 on the slides: the slides got '$(grep -o 'key 5[^\n]*' "$OUT/slides.log" | head -1)', the program's grab $([ "$after" -gt "$before" ] && echo heard it || echo 'heard nothing')"
+
+# The timer window over the slides, closed with Ctrl+W: where does the keyboard go?
+"$APP" >/dev/null 2>&1
+sleep 4
+$PY "$here/compositor.py" shot "$OUT/window.ppm" >/dev/null
+$PY "$here/compositor.py" keys ffe3+77 >/dev/null
+sleep 1.5
+marks=$(grep -c '^key a ' "$OUT/slides.log" || true)
+$PY "$here/compositor.py" keys 61 >/dev/null
+sleep 1
+echo "after Ctrl+W closed the timer window, a key went to the slides: $([ "$(grep -c '^key a ' "$OUT/slides.log" || true)" -gt "$marks" ] && echo yes || echo no)"
+
+for f in slides capsule window; do /usr/bin/convert "$OUT/$f.ppm" "$OUT/$f.png" && rm "$OUT/$f.ppm"; done
+echo "screenshots: $OUT/slides.png $OUT/capsule.png $OUT/window.png"
