@@ -24,8 +24,9 @@ TITLE = "타비 타이머"
 
 
 def schemas_installed():
-    r = subprocess.run(["gsettings", "list-schemas"], capture_output=True, text=True)
-    return LIST_SCHEMA in r.stdout.split() and ENTRY_SCHEMA in r.stdout.split()
+    fixed = subprocess.run(["gsettings", "list-schemas"], capture_output=True, text=True).stdout.split()
+    relocatable = subprocess.run(["gsettings", "list-relocatable-schemas"], capture_output=True, text=True).stdout.split()
+    return LIST_SCHEMA in fixed and ENTRY_SCHEMA in relocatable
 
 
 def visible_windows(name):
