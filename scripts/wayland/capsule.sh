@@ -4,7 +4,9 @@
 # the slides (slides.py), then the program started by a slide link. Prints what it measured:
 # whether the capsule shows above the slides in the top-right corner (a screenshot taken through
 # mutter's ScreenCast), whether a click outside the capsule reaches the slides, and whether
-# Ctrl+Alt+5 pressed on the slides reaches the program's key grab.
+# Ctrl+Alt+5 pressed on the slides reaches the program's key grab, and where the keyboard goes when
+# the timer window closes. Exits non-zero when the capsule is not in the corner above the slides
+# or a click beside it does not reach them.
 #
 #   scripts/wayland/capsule.sh [BUILD_DIR]     (default: build)
 # Needs: mutter xwayland pipewire wireplumber gstreamer1.0-pipewire python3-dbus python3-gi
@@ -76,7 +78,8 @@ grep '세션' "$log"
 sleep 4
 $PY "$here/compositor.py" shot "$OUT/capsule.ppm"
 
-$PY - "$OUT/slides.ppm" "$OUT/capsule.ppm" <<'PYEOF'
+failed=0
+$PY - "$OUT/slides.ppm" "$OUT/capsule.ppm" <<'PYEOF' || failed=1
 import sys
 def read(path):
     with open(path, 'rb') as f:
@@ -98,13 +101,15 @@ if changed:
            'top-right corner' if min(xs) > w // 2 and max(ys) < h // 3 else 'ELSEWHERE'))
 else:
     print('capsule NOT visible above the full-screen Wayland window')
-print('rest of the slides still visible: %s' % green(px(after, w // 4, h * 3 // 4)))
+rest = green(px(after, w // 4, h * 3 // 4))
+print('rest of the slides still visible: %s' % rest)
+sys.exit(0 if changed and min(xs) > w // 2 and max(ys) < h // 3 and rest else 1)
 PYEOF
 
 $PY "$here/compositor.py" click 300 600 >/dev/null
 sleep 1
 if grep -q 'clicked 300,600' "$OUT/slides.log"; then echo "click outside the capsule reached the slides: yes"
-else echo "click outside the capsule reached the slides: NO"; fi
+else echo "click outside the capsule reached the slides: NO"; failed=1; fi
 
 before=$(grep -c 'changed\|"start"' "$XDG_DATA_HOME/DaveViduz/lecture-log.jsonl" || true)
 $PY "$here/compositor.py" keys ffe3+ffe9+35 >/dev/null
@@ -119,9 +124,29 @@ $PY "$here/compositor.py" shot "$OUT/window.ppm" >/dev/null
 $PY "$here/compositor.py" keys ffe3+77 >/dev/null
 sleep 1.5
 marks=$(grep -c '^key a ' "$OUT/slides.log" || true)
+echo "X11 active window after Ctrl+W: $(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //')"
+$PY "$here/compositor.py" shot "$OUT/closed.ppm" >/dev/null
 $PY "$here/compositor.py" keys 61 >/dev/null
 sleep 1
 echo "after Ctrl+W closed the timer window, a key went to the slides: $([ "$(grep -c '^key a ' "$OUT/slides.log" || true)" -gt "$marks" ] && echo yes || echo no)"
 
-for f in slides capsule window; do /usr/bin/convert "$OUT/$f.ppm" "$OUT/$f.png" && rm "$OUT/$f.ppm"; done
-echo "screenshots: $OUT/slides.png $OUT/capsule.png $OUT/window.png"
+# The same for any other X11 window: one of another program, focused over the slides, then gone.
+"$BUILD/bin/test_window" other >"$OUT/other.log" 2>&1 &
+other=$!
+sleep 3
+echo "X11 active window with another program's X11 window up: $(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //') (it printed $(head -1 "$OUT/other.log"))"
+kill "$other"; wait "$other" 2>/dev/null || true
+sleep 1
+marks=$(grep -c '^key a ' "$OUT/slides.log" || true)
+$PY "$here/compositor.py" keys 61 >/dev/null
+sleep 1
+echo "after another program's X11 window closed, a key went to the slides: $([ "$(grep -c '^key a ' "$OUT/slides.log" || true)" -gt "$marks" ] && echo yes || echo no)"
+$PY "$here/compositor.py" click 300 600 >/dev/null
+marks=$(grep -c '^key a ' "$OUT/slides.log" || true)
+$PY "$here/compositor.py" keys 61 >/dev/null
+sleep 1
+echo "after a click on the slides, a key went to them: $([ "$(grep -c '^key a ' "$OUT/slides.log" || true)" -gt "$marks" ] && echo yes || echo no)"
+
+for f in slides capsule window closed; do /usr/bin/convert "$OUT/$f.ppm" "$OUT/$f.png" && rm "$OUT/$f.ppm"; done
+echo "screenshots: $OUT/slides.png $OUT/capsule.png $OUT/window.png $OUT/closed.png"
+exit $failed

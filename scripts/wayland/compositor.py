@@ -113,6 +113,10 @@ def click(x, y):
 
 def keys(combo):
     s, _ = remote()
+    # The first event of a new session is lost while mutter makes its virtual keyboard.
+    s.NotifyKeyboardKeysym(dbus.UInt32(0xffe1), True)
+    s.NotifyKeyboardKeysym(dbus.UInt32(0xffe1), False)
+    time.sleep(0.3)
     syms = [int(k, 16) for k in combo.split('+')]
     for k in syms:
         s.NotifyKeyboardKeysym(dbus.UInt32(k), True)
