@@ -129,7 +129,7 @@ void StatusMenu::shortcutLines(std::vector<StatusMenuLine>& menu) {
                                         [this] { removeShortcuts(); }));
     return;
   }
-  if (!setup.deaf()) return;
+  if (!setup.session().grabIsDeaf()) return;
   menu.push_back(StatusMenuLine::info(loc("Wayland: 발표 프로그램 같은 Wayland 창이 키보드를 잡으면 단축키가 안 들려요",
                                           "Wayland: shortcuts go unheard while a Wayland program such as your slides "
                                           "has the keyboard")));

@@ -36,11 +36,10 @@ nlohmann::json keysState(const AppParts& parts) {
   nlohmann::json names = nlohmann::json::array();
   for (int id = 0; id < static_cast<int>(HotKeys::bindings.size()); ++id) names.push_back(parts.hotKeys.name(id));
   const ShortcutSetup& setup = parts.shortcutSetup;
+  // GNOME's settings are read once per push.
   const bool setUp = setup.isSetUp();
-  return {{"names", std::move(names)},
-          {"deaf", !setUp && setup.deaf()},
-          {"offer", !setUp && setup.deaf() && setup.canSetUp()},
-          {"setUp", setUp}};
+  const bool deaf = setup.session().grabIsDeaf() && !setUp;
+  return {{"names", std::move(names)}, {"deaf", deaf}, {"offer", deaf && setup.canSetUp()}, {"setUp", setUp}};
 }
 
 nlohmann::json options(const AppParts& parts) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs; skips apt when all are present.
-# Usage: scripts/install-deps.sh run|test
+# Usage: scripts/install-deps.sh run|test|wayland (wayland: for scripts/wayland/capsule.sh as well)
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
@@ -14,12 +14,15 @@ runtime=(gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugin
 desktop=(xvfb xauth mutter dbus pulseaudio pulseaudio-utils xdotool x11-utils
   x11-xserver-utils imagemagick sox libsox-fmt-all)
 testonly=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
-  xfwm4 ffmpeg lame python3 xclip libglib2.0-bin)
+  xfwm4 ffmpeg lame python3 xclip libglib2.0-bin gnome-settings-daemon-common)
+wayland=(xwayland pipewire wireplumber gstreamer1.0-pipewire python3-dbus python3-gi gir1.2-gtk-3.0
+  gir1.2-gstreamer-1.0)
 
 case "${1:-}" in
   run)  want=("${build[@]}" "${runtime[@]}" "${desktop[@]}") ;;
   test) want=("${build[@]}" "${runtime[@]}" "${desktop[@]}" "${testonly[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  wayland) want=("${build[@]}" "${runtime[@]}" "${desktop[@]}" "${testonly[@]}" "${wayland[@]}") ;;
+  *) echo "usage: $0 run|test|wayland" >&2; exit 2 ;;
 esac
 
 missing=()
