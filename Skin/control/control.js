@@ -295,6 +295,8 @@
       const name = bad ? shown + ' (' + text('keyFailedMark') + ')' : shown;
       if (kbd.getAttribute('aria-label') !== name) kbd.setAttribute('aria-label', name);
     }
+    // Where the grab is deaf, the promise that the keys work over the slides does not hold.
+    show($('keysHint'), keys.deaf !== true);
     show($('keysDeaf'), keys.deaf === true);
     show($('keysOffer'), keys.offer === true);
     show($('keysAreSetUp'), keys.setUp === true);

@@ -350,6 +350,7 @@ TEST_F(ControlPageTest, KeysShowTheDesktopsNamesAndWhatAWaylandSessionDoesToThem
                   "Ctrl+Alt+X", "Meta+W"}));
   EXPECT_TRUE(shown("keysDeaf"));
   EXPECT_NE(textOf("keysDeaf").find("Wayland"), std::string::npos);
+  EXPECT_FALSE(shown("keysHint"));
   EXPECT_TRUE(shown("keysOffer"));
   EXPECT_FALSE(shown("keysAreSetUp"));
 
@@ -357,6 +358,7 @@ TEST_F(ControlPageTest, KeysShowTheDesktopsNamesAndWhatAWaylandSessionDoesToThem
   EXPECT_FALSE(shown("keysDeaf"));
   EXPECT_FALSE(shown("keysOffer"));
   EXPECT_TRUE(shown("keysAreSetUp"));
+  EXPECT_TRUE(shown("keysHint"));
 
   // A state without names (or with nonsense) keeps the application's own.
   push(with(idleState(), {{"keys", {{"names", {1, nullptr}}}}}));
