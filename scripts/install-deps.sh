@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs; skips apt when all are present.
-# Usage: scripts/install-deps.sh run|test|wayland (wayland: for scripts/wayland/capsule.sh as well)
+# Usage: scripts/install-deps.sh run|test|wayland (wayland: for scripts/wayland/ as well)
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
@@ -16,7 +16,7 @@ desktop=(xvfb xauth mutter dbus pulseaudio pulseaudio-utils xdotool x11-utils
 testonly=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
   xfwm4 ffmpeg lame python3 xclip libglib2.0-bin gnome-settings-daemon-common)
 wayland=(xwayland pipewire wireplumber gstreamer1.0-pipewire python3-dbus python3-gi gir1.2-gtk-3.0
-  gir1.2-gstreamer-1.0)
+  gir1.2-gstreamer-1.0 sway grim)
 
 case "${1:-}" in
   run)  want=("${build[@]}" "${runtime[@]}" "${desktop[@]}") ;;
