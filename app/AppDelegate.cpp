@@ -3,9 +3,16 @@
 #include <glib-unix.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "BuildConfig.h"
 #include "app/ActivationRule.h"
 #include "app/AppIndicatorStatusItem.h"
+#include "app/DesktopSession.h"
+#include "app/GSettingsCustomShortcuts.h"
+#include "app/GioSessionProbe.h"
+#include "app/PortalHotKeyService.h"
+#include "app/ShortcutSetup.h"
 #include "app/PlaylistInput.h"
 #include "base/AppInfo.h"
 #include "base/Edition.h"
@@ -47,10 +54,24 @@ namespace {
 std::string applicationId() {
   return AppInfo::main().bundleIdentifier().value_or(build::krBundleId);
 }
+
+// The command that starts this edition again: the name we were started by, beside our binary.
+std::string programPath(const std::string& program) {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || program.empty()) return program;
+  return (exe.parent_path() / program).string();
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const auto& name : names) out += (out.empty() ? "" : ", ") + name;
+  return out;
+}
 }  // namespace
 
-AppDelegate::AppDelegate(std::vector<std::string> links)
-    : launchLinks_(std::move(links)), settings_(settingsFile()) {
+AppDelegate::AppDelegate(std::vector<std::string> links, std::string program)
+    : launchLinks_(std::move(links)), program_(std::move(program)), settings_(settingsFile()) {
   gdk_set_allowed_backends("x11");  // global positioning, keep-above and key grabs need X11
   app_ = GObjectPtr<GtkApplication>::adopt(
       gtk_application_new(applicationId().c_str(), G_APPLICATION_HANDLES_OPEN));
@@ -143,14 +164,7 @@ void AppDelegate::launch() {
   ytLogin_->refresh();
   musicTicker_ = std::make_unique<MusicTicker>(*scheduler_, playlist_);
 
-  hotKeyService_ = std::make_unique<X11HotKeyService>();
-  hotKeys_ = std::make_unique<HotKeys>(*hotKeyService_,
-                                       [this](const Command& c) { engine_->handle(c); });
-  if (!hotKeys_->failed().empty()) {
-    std::string names;
-    for (const auto& name : hotKeys_->failed()) names += (names.empty() ? "" : ", ") + name;
-    Diag::log("등록 안 된 키: " + names);
-  }
+  makeShortcuts();
 
   tick_ = std::make_unique<TickTimer>(*scheduler_, clock_, factor_, [this] {
     engine_->tick();
@@ -166,6 +180,38 @@ void AppDelegate::launch() {
   inbox_.launchFinished();
 }
 
+// The shortcuts by the way this session allows: the desktop's portal in a Wayland session that
+// offers it, key grabs otherwise; in a GNOME Wayland session GNOME's own settings may carry them
+// once the teacher agrees.
+void AppDelegate::makeShortcuts() {
+  GioSessionProbe probe;
+  const DesktopSession session = DesktopSession::detect(probe);
+  Diag::log(session.diagLine());
+  if (session.gnomeCustomShortcuts) customShortcuts_ = std::make_unique<GSettingsCustomShortcuts>();
+  shortcutSetup_ = std::make_unique<ShortcutSetup>(session, customShortcuts_.get(), programPath(program_));
+  shortcutSetup_->onChange = [this] { refreshFaces(); };
+
+  if (session.shortcuts() == DesktopSession::Shortcuts::portal) {
+    std::vector<PortalHotKeyService::Shortcut> table;
+    for (int id = 0; id < static_cast<int>(HotKeys::bindings.size()); ++id)
+      table.push_back({HotKeys::description(id),
+                       PortalHotKeyService::portalTrigger(HotKeys::keyName(id), HotKeys::bindings[id].shift)});
+    hotKeyService_ = std::make_unique<PortalHotKeyService>(std::move(table), applicationId());
+  } else {
+    hotKeyService_ = std::make_unique<X11HotKeyService>();
+  }
+  hotKeys_ = std::make_unique<HotKeys>(*hotKeyService_, [this](const Command& c) { engine_->handle(c); });
+  if (!hotKeys_->failed().empty()) Diag::log("등록 안 된 키: " + joined(hotKeys_->failed()));
+  // The portal answers later, and again when the teacher changes a trigger in the desktop's settings.
+  hotKeys_->onChange = [this] {
+    std::vector<std::string> names;
+    for (int id = 0; id < static_cast<int>(HotKeys::bindings.size()); ++id) names.push_back(hotKeys_->name(id));
+    Diag::log("단축키 " + joined(names) +
+              (hotKeys_->failed().empty() ? "" : " / 등록 안 된 키: " + joined(hotKeys_->failed())));
+    refreshFaces();
+  };
+}
+
 // The tray menu and the control window; they exist from here to the end of the process.
 void AppDelegate::makeFaces() {
   tray_ = std::make_unique<AppIndicatorStatusItem>(parts());
@@ -178,8 +224,8 @@ void AppDelegate::makeFaces() {
 }
 
 AppParts AppDelegate::parts() {
-  return {*engine_, *displays_, *overlay_, *skin_,      *capsule_, *playlist_, *musicHub_, *ytPlayer_,
-          *ytLogin_, *chime_,   *chimePlayer_, *hotKeys_, settings_, *this};
+  return {*engine_,   *displays_, *overlay_,     *skin_,    *capsule_,       *playlist_, *musicHub_, *ytPlayer_,
+          *ytLogin_, *chime_,    *chimePlayer_, *hotKeys_, *shortcutSetup_, settings_,  *this};
 }
 
 void AppDelegate::refreshFaces() {
@@ -318,6 +364,6 @@ extern "C" __attribute__((visibility("default"))) int taviDesktopMain(const char
                                                                       const char* const* links) {
   using namespace tavi;
   AppInfo::setMain(AppInfo::fromDirectory(AppInfo::installedDirectory(program)));
-  AppDelegate delegate(std::vector<std::string>(links, links + linkCount));
+  AppDelegate delegate(std::vector<std::string>(links, links + linkCount), program);
   return delegate.run();
 }

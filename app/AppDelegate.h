@@ -41,14 +41,17 @@ class X11Displays;
 class SleepWatcher;
 class SystemChimePlayer;
 class TickTimer;
-class X11HotKeyService;
+class CustomShortcuts;
+class HotKeyService;
+class ShortcutSetup;
 
 // The application's controller: one instance per session, builds every part at launch,
 // wires them to one another and feeds the engine from links, shortcuts and the clock. It owns the
 // two faces, the tray menu and the control window, and does for them what only it can.
 class AppDelegate final : public AppShell {
  public:
-  explicit AppDelegate(std::vector<std::string> links);
+  // `program`: the name we were started by, which picks the edition.
+  AppDelegate(std::vector<std::string> links, std::string program);
   ~AppDelegate() override;
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
@@ -69,6 +72,7 @@ class AppDelegate final : public AppShell {
   void makeCapsule();
   void makeMusic();
   void observeSystem();
+  void makeShortcuts();
   void makeFaces();
   AppParts parts();
   // The tray and the control window show the state again.
@@ -80,6 +84,7 @@ class AppDelegate final : public AppShell {
   bool forwardToRunningInstance();
 
   std::vector<std::string> launchLinks_;
+  std::string program_;
   GObjectPtr<GtkApplication> app_;
   std::vector<SignalConnection> connections_;
 
@@ -104,7 +109,9 @@ class AppDelegate final : public AppShell {
   std::shared_ptr<CapsuleControls> capsule_;
   std::shared_ptr<SystemChimePlayer> chimePlayer_;
   std::shared_ptr<ChimeSink> chime_;
-  std::unique_ptr<X11HotKeyService> hotKeyService_;
+  std::unique_ptr<CustomShortcuts> customShortcuts_;
+  std::unique_ptr<ShortcutSetup> shortcutSetup_;
+  std::unique_ptr<HotKeyService> hotKeyService_;
   std::unique_ptr<HotKeys> hotKeys_;
   std::unique_ptr<TickTimer> tick_;
   std::unique_ptr<SleepWatcher> sleepWatcher_;

@@ -2,6 +2,7 @@
 
 #include "app/AppShell.h"
 #include "app/HotKeys.h"
+#include "app/ShortcutSetup.h"
 #include "base/SettingsStore.h"
 #include "capsule/CapsuleControls.h"
 #include "capsule/DisplayList.h"
@@ -32,6 +33,7 @@ struct AppParts {
   ChimeSink& chime;
   ChimePlayer& chimePlayer;
   const HotKeys& hotKeys;
+  ShortcutSetup& shortcutSetup;
   SettingsStore& settings;
   AppShell& shell;
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace tavi {
 
@@ -18,6 +20,9 @@ class HotKeyService {
 
   // Called on the main thread with the id of a pressed combination.
   std::function<void(int id)> onPress;
+  // A desktop that settles the combinations itself tells later, and again whenever the teacher
+  // changes them there, what it gave `id`: the trigger in its own words, or none when it refused.
+  std::function<void(int id, std::optional<std::string> trigger)> onAssigned;
 };
 
 }  // namespace tavi

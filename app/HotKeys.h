@@ -34,15 +34,29 @@ class HotKeys {
   HotKeys& operator=(const HotKeys&) = delete;
 
   const std::vector<std::string>& failed() const { return failed_; }
+  // The combination of binding `id` as the teacher presses it: the binding's own name, or the
+  // trigger a desktop assigned instead.
+  const std::string& name(int id) const { return names_.at(id); }
+
+  // What binding `id` does, in a few words for the desktop's list of shortcuts.
+  static std::string description(int id);
+  // The binding's key without modifiers, as keyboard settings name it ("1", "x").
+  static std::string keyName(int id);
 
   std::function<void(const Command&)> onCommand;
   std::function<void()> onOpenWindow;
+  // The names or the failed list changed after construction.
+  std::function<void()> onChange;
 
  private:
   void handlePress(int id) const;
+  void assigned(int id, const std::optional<std::string>& trigger);
+  void collectFailed();
 
   HotKeyService& service_;
   std::vector<int> registered_;
+  std::vector<bool> refused_ = std::vector<bool>(bindings.size(), false);
+  std::vector<std::string> names_;
   std::vector<std::string> failed_;
 };
 

@@ -86,8 +86,8 @@ std::vector<StatusMenuLine> StatusMenu::lines(bool showing) {
     menu.push_back(StatusMenuLine::item(loc(title.kr, title.en), [this, minutes = tag] { startFromMenu(minutes); }));
   if (parts_.capsule.mini())
     menu.push_back(StatusMenuLine::item(loc("타이머 원래 크기로", "Restore timer size"), [this] { showCapsule(); }));
-  auto endLine =
-      StatusMenuLine::item(loc("이번 실습 끝내기 (Ctrl+Alt+X)", "End timer (Ctrl+Alt+X)"), [this] { finish(); });
+  const HotKeys& keys = parts_.hotKeys;
+  auto endLine = StatusMenuLine::item(loc("이번 실습 끝내기 (", "End timer (") + keys.name(6) + ")", [this] { finish(); });
   endLine.enabled = parts_.engine.snap().phase != Phase::hidden;
   menu.push_back(std::move(endLine));
   menu.push_back(StatusMenuLine::separatorLine());
@@ -101,20 +101,41 @@ std::vector<StatusMenuLine> StatusMenu::lines(bool showing) {
   menu.push_back(StatusMenuLine::menu(loc("실습 플리", "Playlist"), playlistLines(showing)));
   menu.push_back(StatusMenuLine::separatorLine());
 
-  // Three spaces between the groups; the minus is the sign U+2212.
-  const std::string keys = "+ Ctrl+Alt+1 Ctrl+Alt+5 Ctrl+Alt+0   − Ctrl+Alt+Shift+1 Ctrl+Alt+Shift+5 Ctrl+Alt+Shift+0   ";
-  menu.push_back(StatusMenuLine::info(keys + loc("창 Ctrl+Alt+M", "Window Ctrl+Alt+M")));
-  if (const auto& failed = parts_.hotKeys.failed(); !failed.empty()) {
+  // Three spaces between the groups; the minus is the sign U+2212. The names are the ones a
+  // desktop assigned, where it did.
+  const std::string keyLine = "+ " + keys.name(0) + " " + keys.name(1) + " " + keys.name(2) + "   − " + keys.name(3) +
+                              " " + keys.name(4) + " " + keys.name(5) + "   ";
+  menu.push_back(StatusMenuLine::info(keyLine + loc("창 ", "Window ") + keys.name(7)));
+  if (const auto& failed = keys.failed(); !failed.empty()) {
     std::string names;
     for (const auto& name : failed) names += (names.empty() ? "" : ", ") + name;
     menu.push_back(StatusMenuLine::info(loc("등록 안 된 키: ", "Shortcuts not registered: ") + names));
   }
+  shortcutLines(menu);
   menu.push_back(StatusMenuLine::separatorLine());
 
   menu.push_back(StatusMenuLine::item(
-      loc("타비 타이머 창 열기 (Ctrl+Alt+M)", "Open " + appName + " Window (Ctrl+Alt+M)"), [this] { openControl(); }));
+      loc("타비 타이머 창 열기 (", "Open " + appName + " Window (") + keys.name(7) + ")", [this] { openControl(); }));
   menu.push_back({.title = loc("타이머 앱 끄기", "Quit " + appName), .key = "q", .action = [this] { quit(); }});
   return menu;
+}
+
+// What a Wayland session does to the shortcuts, and the set-up GNOME allows.
+void StatusMenu::shortcutLines(std::vector<StatusMenuLine>& menu) {
+  ShortcutSetup& setup = parts_.shortcutSetup;
+  if (setup.isSetUp()) {
+    menu.push_back(StatusMenuLine::info(loc("단축키는 GNOME 설정으로 동작해요", "Shortcuts run through GNOME's settings")));
+    menu.push_back(StatusMenuLine::item(loc("GNOME 설정에서 단축키 빼기", "Remove the shortcuts from GNOME's settings"),
+                                        [this] { removeShortcuts(); }));
+    return;
+  }
+  if (!setup.session().grabIsDeaf()) return;
+  menu.push_back(StatusMenuLine::info(loc("Wayland: 발표 프로그램 같은 Wayland 창이 키보드를 잡으면 단축키가 안 들려요",
+                                          "Wayland: shortcuts go unheard while a Wayland program such as your slides "
+                                          "has the keyboard")));
+  if (setup.canSetUp())
+    menu.push_back(StatusMenuLine::item(loc("단축키를 GNOME 설정에 넣기", "Add the shortcuts to GNOME's settings"),
+                                        [this] { setUpShortcuts(); }));
 }
 
 std::vector<StatusMenuLine> StatusMenu::displayLines() {
@@ -221,6 +242,10 @@ void StatusMenu::chooseChime(std::string_view raw) {
 }
 
 void StatusMenu::previewChime() { parts_.chimePlayer.play(parts_.chime.kind()); }
+
+void StatusMenu::setUpShortcuts() { parts_.shortcutSetup.setUp(); }
+
+void StatusMenu::removeShortcuts() { parts_.shortcutSetup.remove(); }
 
 void StatusMenu::quit() { parts_.shell.quit(); }
 

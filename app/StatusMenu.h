@@ -41,6 +41,9 @@ class StatusMenu {
   void choosePlacement(std::string_view raw);
   void chooseChime(std::string_view raw);
   void previewChime();
+  // The teacher's consent: the shortcuts go into GNOME's settings, or out again.
+  void setUpShortcuts();
+  void removeShortcuts();
   void quit();
 
  private:
@@ -48,6 +51,7 @@ class StatusMenu {
   std::vector<StatusMenuLine> displayLines();
   std::vector<StatusMenuLine> sizeLines();
   std::vector<StatusMenuLine> playlistLines(bool showing);
+  void shortcutLines(std::vector<StatusMenuLine>& menu);
 
   AppParts parts_;
   std::optional<Calendar> calendar_;

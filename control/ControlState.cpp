@@ -29,6 +29,19 @@ nlohmann::json musicState(const PlaylistController& playlist) {
   return music;
 }
 
+// The names follow what a desktop assigned; `desktop` tells the page what a Wayland session does
+// to them: deaf (native Wayland windows keep them from us), GNOME's settings could carry them
+// (`offer`), or already do (`setUp`).
+nlohmann::json keysState(const AppParts& parts) {
+  nlohmann::json names = nlohmann::json::array();
+  for (int id = 0; id < static_cast<int>(HotKeys::bindings.size()); ++id) names.push_back(parts.hotKeys.name(id));
+  const ShortcutSetup& setup = parts.shortcutSetup;
+  // GNOME's settings are read once per push.
+  const bool setUp = setup.isSetUp();
+  const bool deaf = setup.session().grabIsDeaf() && !setUp;
+  return {{"names", std::move(names)}, {"deaf", deaf}, {"offer", deaf && setup.canSetUp()}, {"setUp", setUp}};
+}
+
 nlohmann::json options(const AppParts& parts) {
   const std::vector<DisplayInfo> displays = parts.displays.displays();
   nlohmann::json names = nlohmann::json::array();
@@ -54,6 +67,7 @@ nlohmann::json build(const AppParts& parts, bool clearURL, const std::optional<s
       {"music", musicState(parts.playlist)},
       {"chime", rawValue(parts.chime.kind())},
       {"keysFailed", parts.hotKeys.failed()},
+      {"keys", keysState(parts)},
       {"clearURL", clearURL},
       {"minutes", parts.settings.integer(minutesKey).value_or(defaultMinutes)},
       {"tested", parts.settings.boolean(testedKey).value_or(false)},

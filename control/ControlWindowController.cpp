@@ -165,6 +165,8 @@ void ControlWindowController::perform(const std::string& action, const nlohmann:
          if (const auto mail = Feedback::currentURL()) c.parts_.shell.openURI(*mail);
        }},
       {"menu", [](Self& c, const nlohmann::json&) { c.parts_.shell.popUpMenu(); }},
+      {"keysSetUp", [](Self& c, const nlohmann::json&) { c.parts_.shortcutSetup.setUp(); }},
+      {"keysRemove", [](Self& c, const nlohmann::json&) { c.parts_.shortcutSetup.remove(); }},
       {"musicOn",
        [](Self& c, const nlohmann::json& v) {
          // The page's Booleans, and numbers as Booleans; anything else means on.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs; skips apt when all are present.
-# Usage: scripts/install-deps.sh run|test
+test$|test|wayland (wayland: for scripts/wayland/ as well)
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
@@ -14,14 +14,17 @@ runtime=(gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugin
 desktop=(xvfb xauth mutter dbus pulseaudio pulseaudio-utils xdotool x11-utils
   x11-xserver-utils imagemagick sox libsox-fmt-all)
 testonly=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
-  xfwm4 ffmpeg lame python3 xclip libglib2.0-bin libreoffice-gtk3 python3-uno)
+  xfwm4 ffmpeg lame python3 xclip libglib2.0-bin libreoffice-gtk3 python3-uno gnome-settings-daemon-common)
 # The Debian package checked, installed and driven from real slides.
 packaging=(lintian libreoffice-impress evince)
+wayland=(xwayland pipewire wireplumber gstreamer1.0-pipewire python3-dbus python3-gi gir1.2-gtk-3.0
+  gir1.2-gstreamer-1.0 sway grim)
 
 case "${1:-}" in
   run)  want=("${build[@]}" "${runtime[@]}" "${desktop[@]}") ;;
   test) want=("${build[@]}" "${runtime[@]}" "${desktop[@]}" "${testonly[@]}" "${packaging[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  wayland) want=("${build[@]}" "${runtime[@]}" "${desktop[@]}" "${testonly[@]}" "${packaging[@]}" "${wayland[@]}") ;;
+  *) echo "usage: $0 run|test|wayland" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -64,6 +64,12 @@
     keyEnd: ['끝내기', 'End'],
     keyWindow: ['이 창', 'This window'],
     keyFailedMark: ['등록 안 됨', 'not registered'],
+    keysDeaf: ['Wayland 세션이라 발표 프로그램 같은 Wayland 창이 키보드를 잡고 있으면 단축키가 안 들려요.',
+               'In this Wayland session the shortcuts go unheard while a Wayland program such as your slides has the keyboard.'],
+    keysOffer: ['GNOME 설정의 단축키로 넣으면 어디서나 들려요.', "Added to GNOME's keyboard shortcuts, they work everywhere."],
+    keysSetUp: ['단축키를 GNOME 설정에 넣기', "Add the shortcuts to GNOME's settings"],
+    keysAreSetUp: ['단축키는 GNOME 설정으로 동작해요.', "The shortcuts run through GNOME's settings."],
+    keysRemove: ['GNOME 설정에서 빼기', "Remove from GNOME's settings"],
     keysFailed: [names => '등록 안 된 키: ' + names + ' — 다른 프로그램이 이미 쓰고 있어요. 그 프로그램을 끄고 앱을 다시 켜 주세요.',
                  names => 'Shortcuts not registered: ' + names + ' — another program already uses them. Close it and restart the app.'],
     feedback: ['개선 의견 보내기', 'Send feedback'],
@@ -78,11 +84,13 @@
   };
 
   // The eight shortcuts, named as the application names them, in two columns: adding, taking away.
+  // The number is the shortcut's place in the application's list, where a desktop's own name for
+  // it arrives (state.keys.names).
   const KEYS = [
-    ['Ctrl+Alt+1', () => text('keyAdd', 1)], ['Ctrl+Alt+Shift+1', () => text('keyTake', 1)],
-    ['Ctrl+Alt+5', () => text('keyAdd', 5)], ['Ctrl+Alt+Shift+5', () => text('keyTake', 5)],
-    ['Ctrl+Alt+0', () => text('keyAdd', 10)], ['Ctrl+Alt+Shift+0', () => text('keyTake', 10)],
-    ['Ctrl+Alt+X', () => text('keyEnd')], ['Ctrl+Alt+M', () => text('keyWindow')]
+    ['Ctrl+Alt+1', 0, () => text('keyAdd', 1)], ['Ctrl+Alt+Shift+1', 3, () => text('keyTake', 1)],
+    ['Ctrl+Alt+5', 1, () => text('keyAdd', 5)], ['Ctrl+Alt+Shift+5', 4, () => text('keyTake', 5)],
+    ['Ctrl+Alt+0', 2, () => text('keyAdd', 10)], ['Ctrl+Alt+Shift+0', 5, () => text('keyTake', 10)],
+    ['Ctrl+Alt+X', 6, () => text('keyEnd')], ['Ctrl+Alt+M', 7, () => text('keyWindow')]
   ];
   const SCALES = [0.8, 1, 1.25, 1.5];
   const CHIMES = ['glass', 'tink', 'twoTone'];
@@ -155,9 +163,10 @@
     setText($('quit'), text('quit'));
 
     const list = $('keys');
-    for (const [name, what] of KEYS) {
+    for (const [name, id, what] of KEYS) {
       const item = document.createElement('li');
       item.dataset.key = name;
+      item.dataset.id = id;
       const kbd = document.createElement('kbd');
       kbd.textContent = name;
       const label = document.createElement('span');
@@ -275,13 +284,22 @@
 
   function renderKeys(state) {
     const failed = Array.isArray(state.keysFailed) ? state.keysFailed.filter(k => typeof k === 'string') : [];
+    const keys = isObject(state.keys) ? state.keys : {};
+    const names = Array.isArray(keys.names) ? keys.names : [];
     for (const item of $('keys').children) {
       const bad = failed.includes(item.dataset.key);
       item.classList.toggle('failed', bad);
       const kbd = item.firstElementChild;
-      const name = bad ? item.dataset.key + ' (' + text('keyFailedMark') + ')' : item.dataset.key;
+      const shown = str(names[Number(item.dataset.id)]) || item.dataset.key;
+      setText(kbd, shown);
+      const name = bad ? shown + ' (' + text('keyFailedMark') + ')' : shown;
       if (kbd.getAttribute('aria-label') !== name) kbd.setAttribute('aria-label', name);
     }
+    // Where the grab is deaf, the promise that the keys work over the slides does not hold.
+    show($('keysHint'), keys.deaf !== true);
+    show($('keysDeaf'), keys.deaf === true);
+    show($('keysOffer'), keys.offer === true);
+    show($('keysAreSetUp'), keys.setUp === true);
     setText($('keysFailed'), failed.length ? text('keysFailed', failed.join(', ')) : '');
     show($('keysFailed'), failed.length > 0);
   }
@@ -299,6 +317,8 @@
     click('hear', 'hear');
     click('feedback', 'feedback');
     click('quit', 'quit');
+    click('keysSetUp', 'keysSetUp');
+    click('keysRemove', 'keysRemove');
 
     $('start').addEventListener('click', start);
     $('minutes').addEventListener('input', () => {

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "app/HotKeys.h"
+#include "base/Edition.h"
 #include "tests/support/FakeHotKeyService.h"
 #include "timer/Clock.h"
 #include "timer/TimerEngine.h"
@@ -118,6 +119,54 @@ class RecordingSink final : public CueSink {
 };
 
 // The shortcuts driving a real engine, as the application wires them.
+TEST(HotKeysTest, DesktopAssignedTriggersBecomeTheNamesAndRefusalsFail) {
+  FakeHotKeyService service;
+  HotKeys keys(service, nullptr);
+  int changes = 0;
+  keys.onChange = [&] { ++changes; };
+
+  service.assign(0, "Meta+1");
+  service.assign(6, std::nullopt);
+  service.assign(2, "");  // held without a trigger: it cannot be pressed
+  EXPECT_EQ(keys.name(0), "Meta+1");
+  EXPECT_EQ(keys.name(6), "Ctrl+Alt+X");
+  EXPECT_EQ(keys.name(2), "Ctrl+Alt+0");
+  EXPECT_EQ(keys.failed(), (std::vector<std::string>{"Ctrl+Alt+0", "Ctrl+Alt+X"}));
+  EXPECT_EQ(changes, 3);
+
+  // The same word again changes nothing; an id outside the list is ignored.
+  service.assign(0, "Meta+1");
+  service.assign(8, "Ctrl+9");
+  service.assign(-1, std::nullopt);
+  EXPECT_EQ(changes, 3);
+
+  // The teacher gave the refused one a trigger in the desktop's settings.
+  service.assign(6, "Ctrl+Alt+E");
+  EXPECT_EQ(keys.name(6), "Ctrl+Alt+E");
+  EXPECT_EQ(keys.failed(), std::vector<std::string>{"Ctrl+Alt+0"});
+  EXPECT_EQ(changes, 4);
+}
+
+TEST(HotKeysTest, ReleasesTheServiceCallbacksWhenGone) {
+  FakeHotKeyService service;
+  { HotKeys keys(service, nullptr); }
+  EXPECT_FALSE(service.onPress);
+  EXPECT_FALSE(service.onAssigned);
+}
+
+TEST(HotKeysTest, KeyNamesAndDescriptionsForTheDesktopsLists) {
+  const std::pair<const char*, const char*> descriptions[] = {
+      {"1분 더하기", "Add 1 minute"},   {"5분 더하기", "Add 5 minutes"},   {"10분 더하기", "Add 10 minutes"},
+      {"1분 빼기", "Take off 1 minute"}, {"5분 빼기", "Take off 5 minutes"}, {"10분 빼기", "Take off 10 minutes"},
+      {"실습 끝내기", "End the practice"}, {"타이머 창 열기", "Open the timer window"},
+  };
+  const char* keyNames[] = {"1", "5", "0", "1", "5", "0", "x", "m"};
+  for (int id = 0; id < 8; ++id) {
+    EXPECT_EQ(HotKeys::description(id), loc(descriptions[id].first, descriptions[id].second));
+    EXPECT_EQ(HotKeys::keyName(id), keyNames[id]);
+  }
+}
+
 class HotKeysEngineTest : public testing::Test {
  protected:
   static constexpr Date start = 1'700'000'010.0;  // 10 s past a whole minute

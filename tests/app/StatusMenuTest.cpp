@@ -12,6 +12,7 @@
 #include "base/Edition.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/Sessions.h"
 #include "tests/support/StatusMenuText.h"
 
 namespace tavi {
@@ -422,6 +423,58 @@ TEST(StatusMenuTest, FailedShortcutsAreListedAfterTheReminder) {
     else
       EXPECT_EQ(*(reminder + 1), "---");
   }
+}
+
+TEST(StatusMenuTest, ShortcutNamesFollowWhatTheDesktopAssigned) {
+  MenuRig m;
+  m.rig.hotKeyService.assign(0, "Meta+1");
+  m.rig.hotKeyService.assign(6, "Ctrl+Alt+E");
+  m.rig.hotKeyService.assign(7, "Meta+W");
+  const auto shown = m.shown();
+  EXPECT_THAT(shown, Contains("~+ Meta+1 Ctrl+Alt+5 Ctrl+Alt+0   − Ctrl+Alt+Shift+1 Ctrl+Alt+Shift+5 Ctrl+Alt+Shift+0   " +
+                              loc("창 ", "Window ") + "Meta+W"));
+  EXPECT_THAT(shown, Contains("~" + loc("이번 실습 끝내기 (Ctrl+Alt+E)", "End timer (Ctrl+Alt+E)")));
+  EXPECT_THAT(shown, Contains(loc("타비 타이머 창 열기 (Meta+W)", "Open Velmora Window (Meta+W)")));
+}
+
+TEST(StatusMenuTest, WaylandSessionsSayWhenTheShortcutsGoUnheardAndOfferGnomesSettings) {
+  const std::string deaf = "~" + loc("Wayland: 발표 프로그램 같은 Wayland 창이 키보드를 잡으면 단축키가 안 들려요",
+                                     "Wayland: shortcuts go unheard while a Wayland program such as your slides has "
+                                     "the keyboard");
+  const std::string offer = loc("단축키를 GNOME 설정에 넣기", "Add the shortcuts to GNOME's settings");
+  const std::string done = "~" + loc("단축키는 GNOME 설정으로 동작해요", "Shortcuts run through GNOME's settings");
+  const std::string removeLine = loc("GNOME 설정에서 단축키 빼기", "Remove the shortcuts from GNOME's settings");
+  const struct {
+    const char* what;
+    DesktopSession session;
+    std::vector<std::string> lines;  // after the reminder, before the separator
+  } cases[] = {
+      {"X11", test::session(false, "GNOME"), {}},
+      {"Wayland with the portal", test::session(true, "KDE", 1u), {}},
+      {"KDE Wayland without the portal", test::session(true, "KDE"), {deaf}},
+      {"GNOME Wayland", test::gnomeWayland(), {deaf, offer}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MenuRig m;
+    m.rig.useSession(c.session);
+    const auto shown = m.shown();
+    const auto reminder =
+        std::find_if(shown.begin(), shown.end(), [](const std::string& s) { return s.starts_with("~+ "); });
+    ASSERT_NE(reminder, shown.end());
+    const auto separator = std::find(reminder, shown.end(), "---");
+    EXPECT_EQ(std::vector<std::string>(reminder + 1, separator), c.lines);
+  }
+
+  MenuRig m;
+  m.rig.useSession(test::gnomeWayland());
+  m.choose({offer});
+  EXPECT_EQ(m.rig.customShortcuts.entries.size(), 8u);
+  EXPECT_THAT(m.shown(), Contains(done));
+  EXPECT_THAT(m.shown(), Not(Contains(deaf)));
+  m.choose({removeLine});
+  EXPECT_TRUE(m.rig.customShortcuts.entries.empty());
+  EXPECT_THAT(m.shown(), Contains(deaf));
 }
 
 TEST(StatusMenuTest, EveryActionDoesItsPart) {

@@ -6,6 +6,7 @@
 
 #include "control/ControlState.h"
 #include "tests/support/AppRig.h"
+#include "tests/support/Sessions.h"
 #include "timer/ClockText.h"
 
 using namespace tavi;
@@ -32,7 +33,7 @@ struct ControlStateTest : testing::Test {
 
 TEST_F(ControlStateTest, HoldsEveryKeyOfThePageAndUrlErrorOnlyWhileHeld) {
   const auto plain = state();
-  EXPECT_EQ(keysOf(plain), (std::set<std::string>{"timer", "login", "music", "chime", "keysFailed", "clearURL",
+  EXPECT_EQ(keysOf(plain), (std::set<std::string>{"timer", "login", "music", "chime", "keysFailed", "keys", "clearURL",
                                                   "minutes", "tested", "unfold", "capHidden", "opt", "src"}));
   EXPECT_EQ(keysOf(plain["opt"]), (std::set<std::string>{"musicOn", "volume", "volDefault", "placement", "scale",
                                                          "screens", "screen", "lang"}));
@@ -118,6 +119,33 @@ TEST_F(ControlStateTest, MusicKnowsTheLinkAndItsTitle) {
   EXPECT_EQ(music["hasURL"], true);
   EXPECT_EQ(music["title"], "Song");
   EXPECT_EQ(music["count"], 0);
+}
+
+TEST_F(ControlStateTest, KeysCarryTheAssignedNamesAndWhatTheSessionDoesToThem) {
+  auto keys = state()["keys"];
+  EXPECT_EQ(keys["names"], (nlohmann::json{"Ctrl+Alt+1", "Ctrl+Alt+5", "Ctrl+Alt+0", "Ctrl+Alt+Shift+1",
+                                            "Ctrl+Alt+Shift+5", "Ctrl+Alt+Shift+0", "Ctrl+Alt+X", "Ctrl+Alt+M"}));
+  EXPECT_EQ(keys["deaf"], false);
+  EXPECT_EQ(keys["offer"], false);
+  EXPECT_EQ(keys["setUp"], false);
+
+  rig.hotKeyService.assign(1, "Meta+5");
+  EXPECT_EQ(state()["keys"]["names"][1], "Meta+5");
+
+  rig.useSession(test::gnomeWayland());
+  keys = state()["keys"];
+  EXPECT_EQ(keys["deaf"], true);
+  EXPECT_EQ(keys["offer"], true);
+  rig.shortcutSetup->setUp();
+  keys = state()["keys"];
+  EXPECT_EQ(keys["deaf"], false);
+  EXPECT_EQ(keys["offer"], false);
+  EXPECT_EQ(keys["setUp"], true);
+
+  rig.useSession(test::session(true, "sway"));
+  keys = state()["keys"];
+  EXPECT_EQ(keys["deaf"], true);
+  EXPECT_EQ(keys["offer"], false);
 }
 
 TEST_F(ControlStateTest, OtherPartsReportThroughTheirKeys) {

@@ -11,6 +11,7 @@
 #include "control/ControlWindowController.h"
 #include "control/Feedback.h"
 #include "tests/support/AppRig.h"
+#include "tests/support/Sessions.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/FakeClipboard.h"
 #include "tests/support/FakeControlSurface.h"
@@ -180,6 +181,7 @@ TEST_F(ControlWindowControllerTest, SimpleActionsReachTheirParts) {
   rig.settings.set("pos.PROJECTOR", nlohmann::json{100.0, 200.0});
   rig.overlay->place();
   ASSERT_NE(rig.overlay->pos(), CapsulePos{});
+  rig.useSession(test::gnomeWayland());
   struct Case {
     std::string action;
     std::optional<nlohmann::json> value;
@@ -215,6 +217,8 @@ TEST_F(ControlWindowControllerTest, SimpleActionsReachTheirParts) {
        }},
       {"login", {}, [&] { EXPECT_EQ(rig.login.shows, 1); }},
       {"menu", {}, [&] { EXPECT_EQ(rig.shell.calls, std::vector<std::string>{"popUpMenu"}); }},
+      {"keysSetUp", {}, [&] { EXPECT_TRUE(rig.shortcutSetup->isSetUp()); }},
+      {"keysRemove", {}, [&] { EXPECT_TRUE(rig.customShortcuts.entries.empty()); }},
       {"quit", {}, [&] { EXPECT_EQ(rig.shell.calls, std::vector<std::string>{"quit"}); }},
       {"feedback", {},
        [&] {

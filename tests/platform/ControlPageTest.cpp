@@ -339,6 +339,34 @@ TEST_F(ControlPageTest, RendersSettingsMusicAndFailedShortcuts) {
   EXPECT_EQ(js("document.getElementById('screen').value"), "0");
 }
 
+TEST_F(ControlPageTest, KeysShowTheDesktopsNamesAndWhatAWaylandSessionDoesToThem) {
+  open(Edition::kr);
+  const json names = {"Ctrl+Alt+1", "Meta+5", "Ctrl+Alt+0", "Ctrl+Alt+Shift+1",
+                      "Ctrl+Alt+Shift+5", "Ctrl+Alt+Shift+0", "Ctrl+Alt+X", "Meta+W"};
+  push(with(idleState(), {{"keys", {{"names", names}, {"deaf", true}, {"offer", true}, {"setUp", false}}}}));
+  // Listed in two columns, adding and taking away, each under the name the desktop gave it.
+  EXPECT_EQ(js("Array.from(document.querySelectorAll('#keys kbd'), k => k.textContent)"),
+            (json{"Ctrl+Alt+1", "Ctrl+Alt+Shift+1", "Meta+5", "Ctrl+Alt+Shift+5", "Ctrl+Alt+0", "Ctrl+Alt+Shift+0",
+                  "Ctrl+Alt+X", "Meta+W"}));
+  EXPECT_TRUE(shown("keysDeaf"));
+  EXPECT_NE(textOf("keysDeaf").find("Wayland"), std::string::npos);
+  EXPECT_FALSE(shown("keysHint"));
+  EXPECT_TRUE(shown("keysOffer"));
+  EXPECT_FALSE(shown("keysAreSetUp"));
+
+  push(with(idleState(), {{"keys", {{"names", names}, {"deaf", false}, {"offer", false}, {"setUp", true}}}}));
+  EXPECT_FALSE(shown("keysDeaf"));
+  EXPECT_FALSE(shown("keysOffer"));
+  EXPECT_TRUE(shown("keysAreSetUp"));
+  EXPECT_TRUE(shown("keysHint"));
+
+  // A state without names (or with nonsense) keeps the application's own.
+  push(with(idleState(), {{"keys", {{"names", {1, nullptr}}}}}));
+  EXPECT_EQ(js("document.querySelector('#keys kbd').textContent"), "Ctrl+Alt+1");
+  EXPECT_FALSE(shown("keysDeaf"));
+  EXPECT_FALSE(shown("keysAreSetUp"));
+}
+
 TEST_F(ControlPageTest, UnfoldOpensTheMusicSectionOncePerWarning) {
   open(Edition::kr);
   push(idleState());
@@ -416,6 +444,9 @@ TEST_F(ControlPageTest, EveryControlSendsItsMessage) {
        {{"a", "screen"}, {"v", 2}}},
       {"automatic screen", idleState(), "type('screen', '0', 'change')", {{"a", "screen"}, {"v", 0}}},
       {"resetPos", idleState(), "press('resetPos')", {{"a", "resetPos"}}},
+      {"keysSetUp", with(idleState(), {{"keys", {{"deaf", true}, {"offer", true}}}}), "press('keysSetUp')",
+       {{"a", "keysSetUp"}}},
+      {"keysRemove", with(idleState(), {{"keys", {{"setUp", true}}}}), "press('keysRemove')", {{"a", "keysRemove"}}},
       {"lang", idleState(), "pick('lang', 'ko')", {{"a", "lang"}, {"v", "ko"}}},
       {"url by Save", idleState(), "type('url', ' https://youtu.be/abc '); press('save')",
        {{"a", "url"}, {"v", " https://youtu.be/abc "}}},

@@ -10,8 +10,10 @@
 
 #include "app/AppParts.h"
 #include "app/HotKeys.h"
+#include "app/ShortcutSetup.h"
 #include "base/JsonSettingsStore.h"
 #include "tests/support/FakeChimePlayer.h"
+#include "tests/support/FakeCustomShortcuts.h"
 #include "tests/support/FakeDisplays.h"
 #include "tests/support/FakeHotKeyService.h"
 #include "tests/support/FakeMusicPlayers.h"
@@ -109,6 +111,13 @@ struct AppRig {
   std::optional<HotKeys> hotKeys{std::in_place, hotKeyService, [this](const Command& c) { engine.handle(c); }};
   FakeSignIn login;
   FakeShell shell;
+  FakeCustomShortcuts customShortcuts;
+  static constexpr const char* program = "/opt/tavi/bin/daveviduz";
+  // An X11 session unless a test says otherwise.
+  std::optional<ShortcutSetup> shortcutSetup{std::in_place, DesktopSession{}, &customShortcuts, program};
+
+  // The shortcuts' situation in another kind of session.
+  void useSession(DesktopSession session) { shortcutSetup.emplace(std::move(session), &customShortcuts, program); }
 
   // Registers the shortcuts again while another program holds these (code, shift) combinations.
   void takeKeys(std::set<std::pair<int, bool>> taken) {
@@ -119,7 +128,7 @@ struct AppRig {
 
   AppParts parts() {
     return {engine, displays, *overlay, skin, *capsule, *playlist, *musicHub, *ytPlayer, login,
-            *chime, *chimePlayer, *hotKeys, settings, shell};
+            *chime, *chimePlayer, *hotKeys, *shortcutSetup, settings, shell};
   }
 };
 

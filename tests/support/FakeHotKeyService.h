@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <set>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -24,6 +26,10 @@ class FakeHotKeyService final : public HotKeyService {
   }
   void press(int id) const {
     if (onPress) onPress(id);
+  }
+  // The desktop's later word on `id`, as a portal gives it.
+  void assign(int id, std::optional<std::string> trigger) const {
+    if (onAssigned) onAssigned(id, std::move(trigger));
   }
 
   std::set<std::pair<int, bool>> taken;
