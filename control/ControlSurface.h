@@ -27,6 +27,9 @@ class ControlSurface {
 
   // Asks for a music folder, modal to the window; `done` gets its path, or nothing on cancel.
   virtual void chooseFolder(std::function<void(std::optional<std::string>)> done) = 0;
+  // Asks where to save a file, modal to the window, offering `suggestedName`; `done` gets the
+  // path, or nothing on cancel.
+  virtual void chooseSaveFile(const std::string& suggestedName, std::function<void(std::optional<std::string>)> done) = 0;
   // Gives the page the keyboard focus.
   virtual void focusPage() = 0;
   // Presses Ctrl+V in the page, as the teacher pastes.

@@ -11,7 +11,9 @@
 #include "base/AppInfo.h"
 #include "base/Edition.h"
 #include "capsule/ScriptLiteral.h"
+#include "base/SupportPaths.h"
 #include "outputs/Diag.h"
+#include "outputs/LogSink.h"
 
 namespace tavi {
 
@@ -46,7 +48,8 @@ ControlWindow::ControlWindow(AppParts parts, GtkApplication* application)
     : web_(std::make_unique<TaviWebView>(TaviWebView::Options{
           .messageHandler = "ui", .ephemeral = true, .transparent = true, .lightweight = true, .sharedProcess = true})),
       // GTK owns top-level windows; ours is an extra reference, and the window is destroyed by hand.
-      window_(GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
+      window_(GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
+      lecture_(supportDirectory() / LogSink::fileName, Calendar::current(), clock_, png_) {
   injectScripts();
   const std::string title = loc("타비 타이머", Edition::current().appName());
   gtk_window_set_title(window(), title.c_str());
@@ -71,7 +74,8 @@ ControlWindow::ControlWindow(AppParts parts, GtkApplication* application)
   }));
   if (application) gtk_application_add_window(application, window());
 
-  controller_ = std::make_unique<ControlWindowController>(parts, *web_, static_cast<ControlSurface&>(*this), scheduler_);
+  controller_ =
+      std::make_unique<ControlWindowController>(parts, *web_, static_cast<ControlSurface&>(*this), scheduler_, &lecture_);
   loadPage();
 }
 
@@ -103,6 +107,8 @@ void ControlWindow::injectScripts() {
   if (resources.empty()) return;
   if (const auto music = readText(resources / "Skin" / "control" / "control_music.js"))
     addScript(*web_, *music, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
+  if (const auto lecture = readText(resources / "Skin" / "control" / "control_lecture.js"))
+    addScript(*web_, *lecture, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
 }
 
 void ControlWindow::loadPage() {
@@ -197,8 +203,26 @@ void ControlWindow::chooseFolder(std::function<void(std::optional<std::string>)>
   if (chooser_) return;
   chooser_ = GObjectPtr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
       folderMessage, window(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "Choose", nullptr));
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser_.get()), TRUE);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser_.get()), FALSE);
+  runChooser(std::move(done));
+}
+
+void ControlWindow::chooseSaveFile(const std::string& suggestedName, std::function<void(std::optional<std::string>)> done) {
+  if (chooser_) return;
+  const std::string title = loc("실습 그림 저장", "Save the picture");
+  const std::string accept = loc("저장", "Save");
+  chooser_ = GObjectPtr<GtkFileChooserNative>::adopt(gtk_file_chooser_native_new(
+      title.c_str(), window(), GTK_FILE_CHOOSER_ACTION_SAVE, accept.c_str(), nullptr));
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(chooser_.get());
+  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+  const char* pictures = g_get_user_special_dir(G_USER_DIRECTORY_PICTURES);
+  gtk_file_chooser_set_current_folder(chooser, pictures ? pictures : g_get_home_dir());
+  gtk_file_chooser_set_current_name(chooser, suggestedName.c_str());
+  runChooser(std::move(done));
+}
+
+void ControlWindow::runChooser(std::function<void(std::optional<std::string>)> done) {
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser_.get()), TRUE);
   chooserResponse_ = connectSignal(chooser_.get(), "response",
                                    [this, done = std::move(done)](GtkNativeDialog* dialog, gint response) {
                                      std::optional<std::string> path;

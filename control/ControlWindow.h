@@ -12,6 +12,8 @@
 #include "capsule/TaviWebView.h"
 #include "control/ControlSurface.h"
 #include "control/ControlWindowController.h"
+#include "lecture/LecturePanel.h"
+#include "lecture/RsvgPngWriter.h"
 #include "platform/GObjectPtr.h"
 #include "platform/MainLoopScheduler.h"
 #include "platform/Signal.h"
@@ -43,6 +45,9 @@ class ControlWindow final : private ControlSurface {
   std::optional<Rect> workArea() const override;
   void setFrame(Rect frame) override;
   void chooseFolder(std::function<void(std::optional<std::string>)> done) override;
+  void chooseSaveFile(const std::string& suggestedName, std::function<void(std::optional<std::string>)> done) override;
+  // Runs the chooser in `chooser_`; `done` gets the chosen path.
+  void runChooser(std::function<void(std::optional<std::string>)> done);
   void focusPage() override;
   void pressPasteKey() override;
 
@@ -60,6 +65,9 @@ class ControlWindow final : private ControlSurface {
   std::vector<SignalConnection> connections_;
   SignalConnection chooserResponse_;
   Size pageSize_;
+  SystemClock clock_;
+  RsvgPngWriter png_;
+  LecturePanel lecture_;
   std::unique_ptr<ControlWindowController> controller_;
 };
 

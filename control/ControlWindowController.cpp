@@ -83,8 +83,8 @@ bool selfTestRequested() {
 }  // namespace
 
 ControlWindowController::ControlWindowController(AppParts parts, ScriptHost& page, ControlSurface& surface,
-                                                 Scheduler& scheduler)
-    : parts_(parts), page_(page), surface_(surface), scheduler_(scheduler), queue_(page) {
+                                                 Scheduler& scheduler, LecturePanel* lecture)
+    : parts_(parts), page_(page), surface_(surface), scheduler_(scheduler), lecture_(lecture), queue_(page) {
   page_.onMessage = [this](const nlohmann::json& body) { handleMessage(body); };
   page_.onTerminated = [this] { webProcessTerminated(); };
   surface_.onClosed = [this] { windowClosed(); };
@@ -109,6 +109,14 @@ void ControlWindowController::refresh() {
   const nlohmann::json state = ControlState::build(parts_, clearURL_, urlError_);
   clearURL_ = false;
   if (const auto json = ScriptLiteral::json(state)) queue_.sendIfReady("ui.update(" + *json + ")");
+  refreshLecture(false);
+}
+
+void ControlWindowController::refreshLecture(bool force) {
+  if (!lecture_ || !queue_.ready()) return;
+  if (const auto model = lecture_->update(force))
+    if (const auto json = ScriptLiteral::json(*model))
+      queue_.sendIfReady("window.lectureView&&lectureView.update(" + *json + ")");
 }
 
 void ControlWindowController::handleMessage(const nlohmann::json& body) {
@@ -132,6 +140,7 @@ void ControlWindowController::perform(const std::string& action, const nlohmann:
       {"ready",
        [](Self& c, const nlohmann::json&) {
          c.queue_.pageReady();
+         c.refreshLecture(true);
          c.refresh();
          if (selfTestRequested()) c.selfTest();
        }},
@@ -192,6 +201,8 @@ void ControlWindowController::perform(const std::string& action, const nlohmann:
          if (c.practiceRuns() || !v.is_string()) return;
          if (const auto kind = musicSourceKindFromRaw(v.get<std::string>())) c.parts_.musicHub.select(*kind);
        }},
+      {"lecture", [](Self& c, const nlohmann::json& v) { c.showLecture(v); }},
+      {"lectureSave", [](Self& c, const nlohmann::json& v) { c.saveLecture(v); }},
       {"chooseFolder",
        [](Self& c, const nlohmann::json&) {
          if (!c.practiceRuns()) c.chooseMusicFolder();
@@ -271,6 +282,26 @@ void ControlWindowController::folderChosen(const std::string& path) {
   else
     parts_.musicHub.select(MusicSourceKind::files);
   refresh();
+}
+
+void ControlWindowController::showLecture(const nlohmann::json& value) {
+  if (!lecture_ || !value.is_string()) return;
+  lecture_->go(value.get<std::string>());
+}
+
+void ControlWindowController::saveLecture(const nlohmann::json& value) {
+  if (!lecture_ || !value.is_string()) return;
+  const std::string format = value.get<std::string>();
+  const auto name = lecture_->fileName(format);
+  if (!name) return;
+  surface_.chooseSaveFile(*name, [alive = std::weak_ptr<bool>(alive_), this, format](std::optional<std::string> path) {
+    if (alive.expired() || !path || path->empty() || !lecture_) return;
+    const bool saved = lecture_->save(*path, format);
+    Diag::log(std::string(saved ? "실습 그림 저장 " : "실습 그림 저장 실패 ") + *path);
+    const nlohmann::json result = {{"ok", saved}, {"file", *path}};
+    if (const auto json = ScriptLiteral::json(result))
+      queue_.sendIfReady("window.lectureView&&lectureView.saved(" + *json + ")");
+  });
 }
 
 bool ControlWindowController::practiceRuns() const { return parts_.engine.snap().phase == Phase::run; }

@@ -17,7 +17,7 @@ namespace tavi {
 namespace {
 
 constexpr double pad = 20;
-constexpr double rowHeight = 74;
+constexpr double rowHeight = 84;
 constexpr const char* font =
     "NanumGothic, 'Nanum Gothic', 'Noto Sans CJK KR', 'Noto Sans KR', 'DejaVu Sans', sans-serif";
 

@@ -13,7 +13,7 @@ namespace tavi {
 // data- attributes, so a page that shows the picture can be checked for them.
 class LecturePicture {
  public:
-  static constexpr double pageWidth = 432;
+  static constexpr double pageWidth = 396;
   static constexpr double fileWidth = 760;
 
   static std::string svg(const LectureDay& day, const Calendar& calendar, double width = fileWidth);

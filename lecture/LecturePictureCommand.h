@@ -15,7 +15,6 @@ namespace tavi {
 // the file. Reads only the log and writes only the file: no display, no running instance.
 class LecturePictureCommand {
  public:
-  static constexpr std::string_view flag = "--lecture-picture";
   // PNG files are drawn at twice the picture's size, sharp on a projector or in print.
   static constexpr double pngScale = 2;
 

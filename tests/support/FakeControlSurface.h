@@ -11,7 +11,7 @@
 namespace tavi::test {
 
 // The control window: a 460 × 600 page under a 28-point title bar, on a screen whose work area is
-// 1440 × 900 below a 30-point panel. The test closes it and answers the folder chooser.
+// 1440 × 900 below a 30-point panel. The test closes it and answers the folder and file choosers.
 class FakeControlSurface final : public ControlSurface {
  public:
   void present() override {
@@ -30,6 +30,10 @@ class FakeControlSurface final : public ControlSurface {
     calls.push_back("chooseFolder");
     chooser = std::move(done);
   }
+  void chooseSaveFile(const std::string& suggestedName, std::function<void(std::optional<std::string>)> done) override {
+    calls.push_back("chooseSaveFile " + suggestedName);
+    chooser = std::move(done);
+  }
   void focusPage() override { calls.push_back("focusPage"); }
   void pressPasteKey() override { calls.push_back("pressPasteKey"); }
 
@@ -38,7 +42,7 @@ class FakeControlSurface final : public ControlSurface {
     visible = false;
     if (onClosed) onClosed();
   }
-  // The teacher picks a folder, or cancels with none.
+  // The teacher picks a folder or a file to save, or cancels with none.
   void answerChooser(std::optional<std::string> path) { std::exchange(chooser, nullptr)(std::move(path)); }
 
   bool visible = false;
