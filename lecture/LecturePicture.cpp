@@ -157,7 +157,10 @@ void drawOverview(Drawing& d, const LectureDay& day, const Calendar& calendar, d
   d.raw("<rect class=\"axis\" x=\"" + number(pad) + "\" y=\"" + number(top) + "\" width=\"" + number(d.width() - 2 * pad) +
         "\" height=\"16\" rx=\"4\" fill=\"" + Colours::track + "\"/>");
   const int hours = static_cast<int>(std::lround((to - from) / 3600));
-  const int step = hours <= 8 ? 1 : hours <= 16 ? 2 : 3;
+  // Every hour while the labels fit side by side, else every second, third... hour.
+  const double label = textWidth(icu::UnicodeString::fromUTF8(clock(from, calendar)), 11) + 12;
+  int step = 1;
+  while (step < hours && (hours / step + 1) * label > d.width() - 2 * pad) ++step;
   for (int h = 0; h <= hours; h += step) {
     const double x = axis.x(from + h * 3600.0);
     d.raw("<line x1=\"" + number(x) + "\" y1=\"" + number(top + 18) + "\" x2=\"" + number(x) + "\" y2=\"" +

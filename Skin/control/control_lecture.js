@@ -22,7 +22,7 @@
     lecturePng: ['PNG로 저장', 'Save as PNG'],
     lectureSaved: [f => '저장했어요: ' + f, f => 'Saved: ' + f],
     lectureFailed: [f => '저장하지 못했어요: ' + f, f => 'Could not save: ' + f],
-    lectureKeys: ['← → 키로 날을 옮겨요', '← → move between days'],
+    lectureKeys: ['왼쪽·오른쪽 화살표 키로도 날을 옮겨요', 'The left and right arrow keys move between days too'],
     endEarly: ['일찍 끝냄', 'ended early'],
     endUnrecorded: ['끝 기록 없음', 'end not recorded'],
     endRunning: ['진행 중', 'running'],
