@@ -177,7 +177,8 @@ void drawOverview(Drawing& d, const LectureDay& day, const Calendar& calendar, d
   }
 }
 
-void drawMark(Drawing& d, const LectureMark& mark, const Axis& axis, double barTop) {
+// `labelFrom` is where the previous mark's label ended: a label that would overlap it moves right.
+void drawMark(Drawing& d, const LectureMark& mark, const Axis& axis, double barTop, double& labelFrom) {
   const double x = axis.x(mark.at);
   const double below = barTop + 22;
   std::string kind, label;
@@ -202,7 +203,10 @@ void drawMark(Drawing& d, const LectureMark& mark, const Axis& axis, double barT
   else
     group += "<path d=\"M" + number(x) + " " + number(below) + "l-4.5 7h9z\" fill=\"" + colour + "\"/>";
   d.raw(group);
-  d.text(x, below + 18, label, 11, colour, "middle", true);
+  const double half = textWidth(icu::UnicodeString::fromUTF8(label), 11) / 2 + 2;
+  const double labelX = std::max(x, labelFrom + half);
+  labelFrom = labelX + half;
+  d.text(labelX, below + 18, label, 11, colour, "middle", true);
   d.raw("</g>");
 }
 
@@ -240,7 +244,8 @@ void drawRow(Drawing& d, const LecturePractice& practice, const Calendar& calend
         std::to_string(std::lround(practice.seconds() / 60)) + "\" x=\"" + number(pad) + "\" y=\"" + number(barTop) +
         "\" width=\"" + number(std::max(3.0, axis.x(practice.stop) - pad)) + "\" height=\"18\" rx=\"5\" fill=\"" +
         endingColour(practice.ending) + "\"/>");
-  for (const auto& mark : practice.marks) drawMark(d, mark, axis, barTop);
+  double labelFrom = pad - 40;
+  for (const auto& mark : practice.marks) drawMark(d, mark, axis, barTop, labelFrom);
 }
 
 }  // namespace
