@@ -31,6 +31,11 @@ LecturePanel::LecturePanel(std::filesystem::path log, const Calendar& calendar, 
     : index_(std::move(log), calendar), calendar_(calendar), clock_(clock), png_(png) {}
 
 void LecturePanel::go(const std::string& where) {
+  if (where == "close") {
+    opened_ = false;
+    sent_.reset();
+    return;
+  }
   opened_ = true;
   index_.refresh();
   if (where == "prev" && day_) {

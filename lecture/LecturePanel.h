@@ -22,7 +22,8 @@ class LecturePanel {
  public:
   LecturePanel(std::filesystem::path log, const Calendar& calendar, const Clock& clock, PngWriter& png);
 
-  // "latest", "prev", "next", or a day as "YYYY-MM-DD" (one without lines shows as empty).
+  // "latest", "prev", "next", or a day as "YYYY-MM-DD" (one without lines shows as empty);
+  // "close" when the page folded the section away: nothing is sent until it asks again.
   void go(const std::string& where);
   bool opened() const { return opened_; }
   std::optional<CalendarDay> day() const { return day_; }

@@ -138,7 +138,8 @@
     for (const [id, where, key] of [['lecturePrev', 'prev', 'lecturePrev'], ['lectureNext', 'next', 'lectureNext']]) {
       const target = str(next[where]);
       const button = $(id);
-      button.disabled = !target;
+      // Not disabled: a disabled button would drop the keyboard focus at the first or last day.
+      button.setAttribute('aria-disabled', String(!target));
       button.setAttribute('aria-label', target ? text(key, target) : text(key, '').trim());
       button.title = target;
     }
@@ -148,9 +149,7 @@
 
   window.lectureView = {
     update(next) {
-      if (!isObject(next)) return;
-      if (!open) setOpen(true);
-      render(next);
+      if (isObject(next)) render(next);
     },
     saved(result) {
       if (!isObject(result)) return;
@@ -173,9 +172,10 @@
     }
   };
 
+  // Closed, the application stops reading the log for it.
   $('lectureOpen').addEventListener('click', () => {
     setOpen(!open);
-    if (open) go(model ? str(model.day) || 'latest' : 'latest');
+    go(open ? (model && str(model.day)) || 'latest' : 'close');
   });
   $('lecturePrev').addEventListener('click', () => step('prev'));
   $('lectureNext').addEventListener('click', () => step('next'));

@@ -104,6 +104,20 @@ TEST_F(LecturePanelTest, ThePageMovesBetweenDaysWithEntriesAndGetsEachDayOnce) {
   EXPECT_EQ(panel.day(), CalendarDay::fromText("2026-03-10"));
 }
 
+TEST_F(LecturePanelTest, AFoldedSectionGetsNothingUntilOpenedAgain) {
+  post("lecture", "2026-03-04");
+  ASSERT_EQ(take(viewPrefix).size(), 1u);
+  post("lecture", "close");
+  clock.advance(3600);
+  controller.refresh();
+  EXPECT_TRUE(take(viewPrefix).empty());
+  EXPECT_FALSE(panel.opened());
+  post("lecture", "2026-03-04");
+  const auto models = take(viewPrefix);
+  ASSERT_EQ(models.size(), 1u) << "sent again, though unchanged";
+  EXPECT_EQ(models[0]["day"], "2026-03-04");
+}
+
 TEST_F(LecturePanelTest, ALineAppendedWhileTheDayShowsIsSentAtTheNextPush) {
   post("lecture", "latest");
   take(viewPrefix);

@@ -163,7 +163,9 @@ TEST_F(LecturePageTest, ShowsTheDaysBarsAndMovesBetweenDaysByMouseAndKeyboard) {
   EXPECT_EQ(shown["marks"], (nlohmann::json{"warn10", "changed5", "changed-1", "warn5", "warn10", "warn10"}));
   ASSERT_EQ(shown["list"].size(), 4u);
   EXPECT_NE(shown["list"][1].get<std::string>().find(loc("일찍 끝냄", "ended early")), std::string::npos);
-  EXPECT_EQ(evaluate("document.getElementById('lecturePrev').disabled"), true) << "no day before the first";
+  EXPECT_EQ(evaluate("document.getElementById('lecturePrev').getAttribute('aria-disabled')"), "true")
+      << "no day before the first";
+  EXPECT_EQ(evaluate("document.activeElement.id"), "lecturePrev") << "the keyboard stays on the button";
 
   // What the teacher sees: the green and the amber bars drawn in the window.
   evaluate("document.getElementById('lecturePicture').scrollIntoView()");
