@@ -1,8 +1,10 @@
-// The program's entry: answers --version, hands links to a running instance, or loads the
-// desktop part. Only GIO is linked here, so forwarding a link stays fast.
+// The program's entry: answers --version, writes a slide deck, hands --lecture-picture to its own
+// program, hands links to a running instance, or loads the desktop part. Only GIO is linked here, so
+// forwarding a link stays fast.
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -14,6 +16,7 @@
 #include "app/DesktopEntry.h"
 #include "base/Edition.h"
 #include "app/LinkText.h"
+#include "app/PictureProgram.h"
 #include "links/SlideDeckCommand.h"
 #include "outputs/Diag.h"
 #include "platform/SingleInstance.h"
@@ -30,10 +33,15 @@ void printVersion() {
             << Edition::current().rawValue() << '\n';
 }
 
-int runDesktop(const std::string& program, const std::vector<std::string>& links) {
+// Where the desktop module and the picture program lie, relative to this program.
+std::filesystem::path libraryFolder() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  auto module = exe.parent_path() / build::desktopModuleDir / desktopModuleName;
+  return exe.parent_path() / build::desktopModuleDir;
+}
+
+int runDesktop(const std::string& program, const std::vector<std::string>& links) {
+  auto module = libraryFolder() / desktopModuleName;
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     std::cerr << "Cannot load the desktop part: " << dlerror() << '\n';
@@ -59,6 +67,14 @@ int main(int argc, char** argv) {
   // Writes a file and ends: no display, no running instance.
   if (argc > 1 && std::strcmp(argv[1], SlideDeckCommand::option) == 0)
     return SlideDeckCommand::run(std::vector<std::string>(argv + 2, argv + argc), std::cerr);
+  // Drawing needs librsvg, which would slow every forwarded link down if linked here. argv[0]
+  // stays as given: it names the edition.
+  if (argc > 1 && std::strcmp(argv[1], pictureFlag) == 0) {
+    const auto picture = libraryFolder() / pictureProgramName;
+    execv(picture.c_str(), argv);
+    std::cerr << program << ": cannot start " << picture.string() << ": " << std::strerror(errno) << '\n';
+    return 1;
+  }
 
   std::vector<std::string> links;
   for (int i = 1; i < argc; ++i) {

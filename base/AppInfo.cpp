@@ -32,9 +32,13 @@ std::filesystem::path AppInfo::installedDirectory(std::string_view programName) 
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
+  return installedDirectory(programName, exe.parent_path().parent_path());
+}
+
+std::filesystem::path AppInfo::installedDirectory(std::string_view programName, const std::filesystem::path& prefix) {
   std::string_view id = programName == build::globalProgram ? build::globalBundleId
                                                             : build::krBundleId;
-  return exe.parent_path().parent_path() / "share" / std::string(id);
+  return prefix / "share" / std::string(id);
 }
 
 const AppInfo& AppInfo::main() { return mainInfo(); }

@@ -23,6 +23,8 @@ class AppInfo {
   // The installed folder of the edition that `programName` starts:
   // <folder of the executable>/../share/<bundle identifier>.
   static std::filesystem::path installedDirectory(std::string_view programName);
+  // The same under an installation prefix: <prefix>/share/<bundle identifier>.
+  static std::filesystem::path installedDirectory(std::string_view programName, const std::filesystem::path& prefix);
 
   // The information of this process; empty until setMain is called at start-up.
   static const AppInfo& main();

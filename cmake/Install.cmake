@@ -2,6 +2,7 @@ include(GNUInstallDirs)
 
 install(TARGETS daveviduz RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS daveviduz_desktop LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/${TAVI_KR_PROGRAM})
+install(TARGETS daveviduz_picture RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/${TAVI_KR_PROGRAM})
 # The global edition is the same program started under its own name.
 install(CODE "file(CREATE_LINK ${TAVI_KR_PROGRAM}
   \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${TAVI_GLOBAL_PROGRAM}\" SYMBOLIC)")

@@ -11,7 +11,9 @@
 #include "base/AppInfo.h"
 #include "base/Edition.h"
 #include "capsule/ScriptLiteral.h"
+#include "base/SupportPaths.h"
 #include "outputs/Diag.h"
+#include "outputs/LogSink.h"
 
 namespace tavi {
 
@@ -46,7 +48,8 @@ ControlWindow::ControlWindow(AppParts parts, GtkApplication* application)
     : web_(std::make_unique<TaviWebView>(TaviWebView::Options{
           .messageHandler = "ui", .transparent = true, .lightweight = true, .sharedProcess = true})),
       // GTK owns top-level windows; ours is an extra reference, and the window is destroyed by hand.
-      window_(GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {
+      window_(GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
+      lecture_(supportDirectory() / LogSink::fileName, Calendar::current(), clock_, png_) {
   injectScripts();
   const std::string title = loc("타비 타이머", Edition::current().appName());
   gtk_window_set_title(window(), title.c_str());
@@ -72,7 +75,7 @@ ControlWindow::ControlWindow(AppParts parts, GtkApplication* application)
   if (application) gtk_application_add_window(application, window());
 
   controller_ = std::make_unique<ControlWindowController>(parts, *web_, static_cast<ControlSurface&>(*this), clipboard_,
-                                                          scheduler_);
+                                                          scheduler_, &lecture_);
   loadPage();
 }
 
@@ -104,6 +107,8 @@ void ControlWindow::injectScripts() {
   if (resources.empty()) return;
   if (const auto music = readText(resources / "Skin" / "control" / "control_music.js"))
     addScript(*web_, *music, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
+  if (const auto lecture = readText(resources / "Skin" / "control" / "control_lecture.js"))
+    addScript(*web_, *lecture, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END);
 }
 
 void ControlWindow::loadPage() {

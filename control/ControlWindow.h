@@ -12,6 +12,8 @@
 #include "capsule/TaviWebView.h"
 #include "control/ControlSurface.h"
 #include "control/ControlWindowController.h"
+#include "lecture/LecturePanel.h"
+#include "lecture/RsvgPngWriter.h"
 #include "links/GtkClipboardWriter.h"
 #include "platform/GObjectPtr.h"
 #include "platform/MainLoopScheduler.h"
@@ -66,6 +68,9 @@ class ControlWindow final : private ControlSurface {
   std::vector<SignalConnection> connections_;
   SignalConnection chooserResponse_;
   Size pageSize_;
+  SystemClock clock_;
+  RsvgPngWriter png_;
+  LecturePanel lecture_;
   std::unique_ptr<ControlWindowController> controller_;
 };
 

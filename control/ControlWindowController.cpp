@@ -83,11 +83,13 @@ bool selfTestRequested() {
 }  // namespace
 
 ControlWindowController::ControlWindowController(AppParts parts, ScriptHost& page, ControlSurface& surface,
-                                                 ClipboardWriter& clipboard, Scheduler& scheduler)
+                                                 ClipboardWriter& clipboard, Scheduler& scheduler,
+                                                 LecturePanel* lecture)
     : parts_(parts),
       page_(page),
       surface_(surface),
       scheduler_(scheduler),
+      lecture_(lecture),
       queue_(page),
       links_(parts.shell, clipboard, surface) {
   page_.onMessage = [this](const nlohmann::json& body) { handleMessage(body); };
@@ -115,6 +117,14 @@ void ControlWindowController::refresh() {
   state["links"] = links_.state();
   clearURL_ = false;
   if (const auto json = ScriptLiteral::json(state)) queue_.sendIfReady("ui.update(" + *json + ")");
+  refreshLecture(false);
+}
+
+void ControlWindowController::refreshLecture(bool force) {
+  if (!lecture_ || !queue_.ready()) return;
+  if (const auto model = lecture_->update(force))
+    if (const auto json = ScriptLiteral::json(*model))
+      queue_.sendIfReady("window.lectureView&&lectureView.update(" + *json + ")");
 }
 
 void ControlWindowController::handleMessage(const nlohmann::json& body) {
@@ -138,6 +148,7 @@ void ControlWindowController::perform(const std::string& action, const nlohmann:
       {"ready",
        [](Self& c, const nlohmann::json&) {
          c.queue_.pageReady();
+         c.refreshLecture(true);
          c.refresh();
          if (selfTestRequested()) c.selfTest();
        }},
@@ -200,6 +211,8 @@ void ControlWindowController::perform(const std::string& action, const nlohmann:
          if (c.practiceRuns() || !v.is_string()) return;
          if (const auto kind = musicSourceKindFromRaw(v.get<std::string>())) c.parts_.musicHub.select(*kind);
        }},
+      {"lecture", [](Self& c, const nlohmann::json& v) { c.showLecture(v); }},
+      {"lectureSave", [](Self& c, const nlohmann::json& v) { c.saveLecture(v); }},
       {"chooseFolder",
        [](Self& c, const nlohmann::json&) {
          if (!c.practiceRuns()) c.chooseMusicFolder();
@@ -282,6 +295,26 @@ void ControlWindowController::folderChosen(const std::string& path) {
   else
     parts_.musicHub.select(MusicSourceKind::files);
   refresh();
+}
+
+void ControlWindowController::showLecture(const nlohmann::json& value) {
+  if (!lecture_ || !value.is_string()) return;
+  lecture_->go(value.get<std::string>());
+}
+
+void ControlWindowController::saveLecture(const nlohmann::json& value) {
+  if (!lecture_ || !value.is_string()) return;
+  const std::string format = value.get<std::string>();
+  const auto name = lecture_->fileName(format);
+  if (!name) return;
+  surface_.chooseSaveFile(loc("실습 그림 저장", "Save the picture"), *name, [alive = std::weak_ptr<bool>(alive_), this, format](std::optional<std::string> path) {
+    if (alive.expired() || !path || path->empty() || !lecture_) return;
+    const bool saved = lecture_->save(*path, format);
+    Diag::log(std::string(saved ? "실습 그림 저장 " : "실습 그림 저장 실패 ") + *path);
+    const nlohmann::json result = {{"ok", saved}, {"file", *path}};
+    if (const auto json = ScriptLiteral::json(result))
+      queue_.sendIfReady("window.lectureView&&lectureView.saved(" + *json + ")");
+  });
 }
 
 bool ControlWindowController::practiceRuns() const { return parts_.engine.snap().phase == Phase::run; }

@@ -12,6 +12,7 @@
 #include "capsule/ScriptHost.h"
 #include "capsule/ScriptQueue.h"
 #include "control/ControlSurface.h"
+#include "lecture/LecturePanel.h"
 #include "links/ClipboardWriter.h"
 #include "links/SlideLinksSection.h"
 
@@ -31,9 +32,10 @@ class ControlWindowController {
   static constexpr double screenMargin = 24;
   static constexpr double refreshInterval = 1.0;
 
-  // Takes over the page's and the surface's callbacks; all five must outlive the controller.
+  // Takes over the page's and the surface's callbacks; all must outlive the controller. Without a
+  // lecture panel the page's past-practices section gets no answers.
   ControlWindowController(AppParts parts, ScriptHost& page, ControlSurface& surface, ClipboardWriter& clipboard,
-                          Scheduler& scheduler);
+                          Scheduler& scheduler, LecturePanel* lecture = nullptr);
   ~ControlWindowController();
   ControlWindowController(const ControlWindowController&) = delete;
   ControlWindowController& operator=(const ControlWindowController&) = delete;
@@ -68,6 +70,9 @@ class ControlWindowController {
   void applyLink(const nlohmann::json& value);
   void resize(const nlohmann::json& value);
   void folderChosen(const std::string& path);
+  void showLecture(const nlohmann::json& value);
+  void saveLecture(const nlohmann::json& value);
+  void refreshLecture(bool force);
   bool practiceRuns() const;
 
   void scheduleTick();
@@ -81,6 +86,7 @@ class ControlWindowController {
   ScriptHost& page_;
   ControlSurface& surface_;
   Scheduler& scheduler_;
+  LecturePanel* lecture_;
   ScriptQueue queue_;
   SlideLinksSection links_;
   std::optional<Scheduler::TaskID> tick_;

@@ -11,7 +11,7 @@
 
 namespace tavi {
 
-LogSink::LogSink(const std::filesystem::path& dir) : url_(dir / "lecture-log.jsonl") {
+LogSink::LogSink(const std::filesystem::path& dir) : url_(dir / fileName) {
   std::error_code ignored;
   std::filesystem::create_directories(dir, ignored);
 }

@@ -10,6 +10,8 @@ namespace tavi {
 // Appends one compact JSON line per cue to lecture-log.jsonl; never reads it back.
 class LogSink final : public CueSink {
  public:
+  static constexpr const char* fileName = "lecture-log.jsonl";
+
   // Creates `dir` if needed; failing to is noticed only as lines that cannot be written.
   explicit LogSink(const std::filesystem::path& dir);
 

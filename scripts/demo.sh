@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A short practice on the headless desktop, at sixty times speed: a slide link starts it, a
 # shortcut lengthens it, and the folder OUT keeps the lecture log, the diagnostic log, the
-# recorded end sound and screenshots. Run inside scripts/harness.sh (./run.sh --demo does).
+# recorded end sound, screenshots and the picture of the practice's day. Run inside scripts/harness.sh (./run.sh --demo does).
 # Each step waits for what the previous one shows (a log line, the capsule on the screen), so
 # the story is the same on a slow machine.
 # Usage: demo.sh OUT BUILD_DIR
@@ -108,6 +108,32 @@ cp "$support/lecture-log.jsonl" "$support/debug.log" "$out/"
 
 "$app" --slide-deck "$out/timer-buttons.odp" --min 25 --label "모둠 [A] 토론 🙂" \
   && say "deck of slide buttons: timer-buttons.odp" || fail "no deck of slide buttons"
+say "the picture of the practice's day, from the command line and in the timer window"
+at=$(grep -o '"at":"[^"]*"' "$log" | tail -1 | cut -d'"' -f4)
+day=$(date -d "$at" +%F)
+"$app" --lecture-picture "$day" "$out/lecture-$day.png" || fail "no picture of $day"
+"$app" --lecture-picture "$day" "$out/lecture-$day.svg" || fail "no SVG of $day"
+say "lecture-$day.png and lecture-$day.svg"
+"$app" >>"$out/app-output.log" 2>&1 &
+pid=$!
+readies=$(grep -c "ui ready" "$support/debug.log")
+wait_for 60 sh -c "[ \$(grep -c 'ui ready' '$support/debug.log') -gt $readies ]" || fail "the timer window did not come back"
+window=$(control_window "타비 타이머")
+# By keyboard: from the top of the page, Shift+Tab reaches the last buttons; the section's is third.
+xdotool windowactivate --sync "$window" key shift+Tab shift+Tab shift+Tab Return
+wait_for 30 grep -q 'ui lecture "latest"' "$support/debug.log" || fail "the past practices did not open"
+sleep 1  # the picture arrives with the next push
+xdotool key End
+lecture_shown() {
+  import -window "$window" "$out/control-window-lecture.png" || return 1
+  n=$(convert "$out/control-window-lecture.png" -fx '(abs(r-0.165)<0.03 && abs(g-0.66)<0.03 && abs(b-0.4)<0.03) ? 1 : 0' \
+        -format '%[fx:int(mean*w*h)]' info:)
+  [ "$n" -gt 2000 ]
+}
+wait_for 30 lecture_shown || fail "the day's bars do not show in the timer window"
+say "screenshot control-window-lecture.png"
+kill "$pid"; wait "$pid" 2>/dev/null || true
+cp "$support/debug.log" "$out/"
 
 say "the global edition's timer window"
 XDG_CONFIG_HOME="$out/global/config" XDG_DATA_HOME="$out/global/data" TAVI_TEST_EDITION=global \

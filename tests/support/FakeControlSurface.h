@@ -43,7 +43,7 @@ class FakeControlSurface final : public ControlSurface {
     visible = false;
     if (onClosed) onClosed();
   }
-  // The teacher picks a folder, or cancels with none.
+  // The teacher picks a folder or a file to save, or cancels with none.
   void answerChooser(std::optional<std::string> path) { std::exchange(chooser, nullptr)(std::move(path)); }
 
   bool visible = false;

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <unicode/timezone.h>
+
+#include "base/AppInfo.h"
+#include "base/Edition.h"
+#include "base/SupportPaths.h"
+#include "control/ControlWindow.h"
+#include "lecture/LectureLine.h"
+#include "lecture/LecturePanel.h"
+#include "lecture/RsvgPngWriter.h"
+#include "outputs/LogSink.h"
+#include "tests/support/AppRig.h"
+#include "tests/support/DesktopTools.h"
+#include "tests/support/DiagCapture.h"
+#include "tests/support/GtkTest.h"
+#include "tests/support/MainLoop.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WebPage.h"
+
+using namespace std::chrono_literals;
+
+namespace tavi {
+namespace {
+
+const std::filesystem::path sourceRoot = std::filesystem::weakly_canonical(TAVI_TEST_DATA "/../..");
+const std::filesystem::path twoDays = std::filesystem::path(TAVI_TEST_DATA) / "lecture-two-days.jsonl";
+
+// Pixels of one colour (within a small tolerance) in a picture file.
+long pixelsOf(const std::filesystem::path& file, guint32 rgb) {
+  auto picture = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_file(file.c_str(), nullptr));
+  if (!picture) return -1;
+  const int width = gdk_pixbuf_get_width(picture.get()), height = gdk_pixbuf_get_height(picture.get());
+  const int stride = gdk_pixbuf_get_rowstride(picture.get()), channels = gdk_pixbuf_get_n_channels(picture.get());
+  const guchar* pixels = gdk_pixbuf_read_pixels(picture.get());
+  long count = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      if (std::abs(p[0] - int(rgb >> 16 & 0xFF)) < 8 && std::abs(p[1] - int(rgb >> 8 & 0xFF)) < 8 &&
+          std::abs(p[2] - int(rgb & 0xFF)) < 8)
+        ++count;
+    }
+  return count;
+}
+
+constexpr guint32 green = 0x2aa866;
+constexpr guint32 amber = 0xffc846;
+
+// The real control window with the real page and its past-practices section over the fixture
+// log, read in Seoul's time as the log was written.
+class LecturePageTest : public test::GtkTest {
+ protected:
+  void SetUp() override {
+    GtkTest::SetUp();
+    if (HasFatalFailure()) return;
+    zone_.reset(icu::TimeZone::createDefault());
+    std::unique_ptr<icu::TimeZone> seoul(icu::TimeZone::createTimeZone("Asia/Seoul"));
+    icu::TimeZone::setDefault(*seoul);
+    AppInfo::setMain(AppInfo::fromDirectory(sourceRoot));
+    std::filesystem::create_directories(supportDirectory());
+    std::filesystem::copy_file(twoDays, supportDirectory() / LogSink::fileName);
+    diag_ = std::make_unique<test::DiagCapture>();
+  }
+  void TearDown() override {
+    window_.reset();
+    AppInfo::setMain(AppInfo{});
+    if (zone_) icu::TimeZone::setDefault(*zone_);
+  }
+
+  void open() {
+    window_ = std::make_unique<ControlWindow>(rig_.parts(), nullptr);
+    window_->show();
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return diag_->written().find("ui ready") != std::string::npos; }, 30s))
+        << diag_->written();
+  }
+
+  WebKitWebView* webView() const { return WEBKIT_WEB_VIEW(window_->view()); }
+  unsigned long xid() const {
+    return gdk_x11_window_get_xid(gtk_widget_get_window(gtk_widget_get_toplevel(window_->view())));
+  }
+
+  nlohmann::json evaluate(const std::string& script) {
+    auto result = test::awaitResult([&](GAsyncReadyCallback done, gpointer data) {
+      webkit_web_view_evaluate_javascript(webView(), script.c_str(), -1, nullptr, nullptr, nullptr, done, data);
+    });
+    if (!result) return "(no answer)";
+    auto value = GObjectPtr<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(webView(), result.get(), nullptr));
+    if (!value || jsc_value_is_undefined(value.get())) return nullptr;
+    g_autofree char* json = jsc_value_to_json(value.get(), 0);
+    return nlohmann::json::parse(json ? json : "null");
+  }
+  nlohmann::json state() { return evaluate("window.lectureView ? lectureView.state() : null"); }
+  bool showsDay(const std::string& day) {
+    return test::runMainLoopUntil([&] { return state().value("day", "") == day; }, 30s);
+  }
+  // Where an element's centre is on the screen, once it is scrolled into the window and the window
+  // has stopped growing to the page's height.
+  std::pair<int, int> screenPoint(const std::string& id) {
+    const std::string inside = "(() => { const e = document.getElementById('" + id +
+                               "'); e.scrollIntoView({block: 'nearest'}); const r = e.getBoundingClientRect();"
+                               " return r.top >= 0 && r.bottom <= innerHeight && innerHeight === " +
+                               "document.documentElement.clientHeight })()";
+    int height = -1;
+    EXPECT_TRUE(test::runMainLoopUntil(
+        [&] {
+          const int now = gtk_widget_get_allocated_height(window_->view());
+          const bool steady = now == height;
+          height = now;
+          if (!steady) return false;
+          test::waitUntil([] { return false; }, 200ms);
+          return gtk_widget_get_allocated_height(window_->view()) == now && evaluate(inside) == true;
+        },
+        30s))
+        << id << " is not in the window";
+    const auto box = evaluate("(() => { const r = document.getElementById('" + id +
+                              "').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2] })()");
+    gint x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(window_->view()), &x, &y);
+    return {x + int(box[0].get<double>()), y + int(box[1].get<double>())};
+  }
+
+  test::AppRig rig_;
+  std::unique_ptr<test::DiagCapture> diag_;
+  std::unique_ptr<ControlWindow> window_;
+  std::unique_ptr<icu::TimeZone> zone_;
+  test::TempDir shots_;
+};
+
+TEST_F(LecturePageTest, ShowsTheDaysBarsAndMovesBetweenDaysByMouseAndKeyboard) {
+  open();
+  ASSERT_EQ(state().value("open", true), false) << "closed until asked for";
+
+  // The mouse opens the section: the latest day shows.
+  ASSERT_TRUE(test::activate(xid()));
+  auto [x, y] = screenPoint("lectureOpen");
+  ASSERT_TRUE(test::runTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}));
+  ASSERT_TRUE(showsDay("2026-03-05")) << state() << " clicked at " << x << "," << y;
+  EXPECT_EQ(state()["bars"].size(), 2u);
+
+  // The keyboard: ← in the section goes to the day before.
+  evaluate("document.getElementById('lecturePrev').focus()");
+  gtk_widget_grab_focus(window_->view());
+  ASSERT_TRUE(test::runTool({"xdotool", "key", "Left"}));
+  ASSERT_TRUE(showsDay("2026-03-04")) << state();
+
+  const auto shown = state();
+  const nlohmann::json bars = shown["bars"];
+  ASSERT_EQ(bars.size(), 4u) << shown;
+  std::vector<std::string> endings;
+  for (const auto& bar : bars) endings.push_back(bar["ending"]);
+  EXPECT_EQ(endings, (std::vector<std::string>{"ended", "early", "ended", "unrecorded"}));
+  EXPECT_EQ(bars[0]["minutes"], 24);
+  EXPECT_EQ(shown["marks"], (nlohmann::json{"warn10", "changed5", "changed-1", "warn5", "warn10", "warn10"}));
+  ASSERT_EQ(shown["list"].size(), 4u);
+  EXPECT_NE(shown["list"][1].get<std::string>().find(loc("일찍 끝냄", "ended early")), std::string::npos);
+  EXPECT_EQ(evaluate("document.getElementById('lecturePrev').getAttribute('aria-disabled')"), "true")
+      << "no day before the first";
+  EXPECT_EQ(evaluate("document.activeElement.id"), "lecturePrev") << "the keyboard stays on the button";
+
+  // What the teacher sees: the green and the amber bars drawn in the window.
+  evaluate("document.getElementById('lecturePicture').scrollIntoView()");
+  const char* kept = std::getenv("TAVI_SCREENSHOT_DIR");
+  const std::filesystem::path shot =
+      (kept ? std::filesystem::path(kept) : shots_.path()) / ("lecture-view-" + std::string(Edition::current().rawValue()) + ".png");
+  EXPECT_TRUE(test::runMainLoopUntil(
+      [&] {
+        return test::runTool({"import", "-window", std::to_string(xid()), shot.string()}) &&
+               pixelsOf(shot, green) > 2000 && pixelsOf(shot, amber) > 1000;
+      },
+      30s))
+      << "green " << pixelsOf(shot, green) << ", amber " << pixelsOf(shot, amber) << " in " << shot;
+
+  // Back by mouse to the later day.
+  std::tie(x, y) = screenPoint("lectureNext");
+  ASSERT_TRUE(test::runTool({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"}));
+  EXPECT_TRUE(showsDay("2026-03-05")) << state();
+}
+
+TEST(RsvgPngWriterTest, DrawsTheDayIntoAPngOfTwiceItsSize) {
+  test::TempDir dir;
+  FakeClock clock(*LectureLine::parseTime("2026-03-07T00:00:00Z"));
+  RsvgPngWriter png;
+  LecturePanel panel(twoDays, Calendar{"Asia/Seoul"}, clock, png);
+  panel.go("2026-03-04");
+  const auto file = dir / "day.png";
+  ASSERT_TRUE(panel.save(file, "png"));
+  auto picture = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_file(file.c_str(), nullptr));
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(gdk_pixbuf_get_width(picture.get()), 2 * 760);
+  EXPECT_GT(pixelsOf(file, amber), 4000) << "the early end";
+  EXPECT_GT(pixelsOf(file, green), 10000);
+
+  EXPECT_FALSE(png.write("<svg", dir / "broken.png", 2));
+  EXPECT_FALSE(png.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)", dir / "no" / "x.png", 2));
+  EXPECT_FALSE(std::filesystem::exists(dir / "broken.png"));
+}
+
+}  // namespace
+}  // namespace tavi
