@@ -13,6 +13,7 @@
 #include <unicode/unistr.h>
 
 #include "app/URLCommand.h"
+#include "base/Edition.h"
 #include "capsule/ScriptLiteral.h"
 #include "control/ControlState.h"
 #include "control/Feedback.h"

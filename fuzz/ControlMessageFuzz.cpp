@@ -17,6 +17,7 @@
 
 #include "control/ControlWindowController.h"
 #include "tests/support/AppRig.h"
+#include "tests/support/FakeClipboard.h"
 #include "tests/support/FakeControlSurface.h"
 
 using namespace tavi;
@@ -109,8 +110,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   test::AppRig rig;
   test::FakePage page;
   test::FakeControlSurface surface;
+  test::FakeClipboard clipboard;
   FakeScheduler scheduler;
-  ControlWindowController controller(rig.parts(), page, surface, scheduler);
+  ControlWindowController controller(rig.parts(), page, surface, clipboard, scheduler);
   const Rect startFrame = surface.current;
   controller.handleMessage({{"a", "ready"}});
   controller.show();

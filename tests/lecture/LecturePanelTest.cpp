@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "base/Edition.h"
 #include "control/ControlWindowController.h"
 #include "lecture/LecturePanel.h"
 #include "lecture/LectureLine.h"
 #include "tests/support/AppRig.h"
+#include "tests/support/FakeClipboard.h"
 #include "tests/support/FakeControlSurface.h"
 #include "tests/support/FakePngWriter.h"
 #include "tests/support/ReadFile.h"
@@ -47,8 +49,9 @@ struct LecturePanelTest : testing::Test {
   test::AppRig rig;
   test::FakePage page;
   test::FakeControlSurface surface;
+  test::FakeClipboard clipboard;
   FakeScheduler scheduler;
-  ControlWindowController controller{rig.parts(), page, surface, scheduler, &panel};
+  ControlWindowController controller{rig.parts(), page, surface, clipboard, scheduler, &panel};
 };
 
 }  // namespace
