@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs; skips apt when all are present.
-test$|test|wayland (wayland: for scripts/wayland/ as well)
+# Usage: scripts/install-deps.sh run|test|wayland (wayland: for scripts/wayland/ as well)
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
