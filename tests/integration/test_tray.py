@@ -60,7 +60,8 @@ class TrayTest(AppTestCase):
 
         item.click("이번 실습 끝내기 (Ctrl+Alt+X)")
         self.assertTrue(wait_until(lambda: self.first_line(item) == "~실습 없음"), item.lines())
-        self.assertEqual(self.app.cues(), ["start"])
+        # A whole minute of the clock may have brought the ten-minute warning meanwhile.
+        self.assertEqual([cue for cue in self.app.cues() if not cue.startswith("warn")], ["start"])
 
     def test_settings_chosen_in_the_menu_are_kept_and_marked(self):
         self.app.start().ready()
