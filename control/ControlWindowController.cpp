@@ -112,12 +112,20 @@ void ControlWindowController::show() {
   scheduleTick();
 }
 
-void ControlWindowController::refresh() {
+void ControlWindowController::refresh() { push(true); }
+
+void ControlWindowController::refreshIfChanged() { push(false); }
+
+void ControlWindowController::push(bool unchangedToo) {
   if (!queue_.ready()) return;
   nlohmann::json state = ControlState::build(parts_, clearURL_, urlError_);
   state["links"] = links_.state();
   clearURL_ = false;
-  if (const auto json = ScriptLiteral::json(state)) queue_.sendIfReady("ui.update(" + *json + ")");
+  const auto json = ScriptLiteral::json(state);
+  if (json && (unchangedToo || *json != pushed_)) {
+    pushed_ = *json;
+    queue_.sendIfReady("ui.update(" + *json + ")");
+  }
   refreshLecture(false);
 }
 
@@ -357,7 +365,7 @@ void ControlWindowController::scheduleTick() {
   stopTicks();
   tick_ = later(refreshInterval, [](ControlWindowController& c) {
     c.tick_.reset();
-    c.refresh();
+    c.refreshIfChanged();
     c.scheduleTick();
   });
 }

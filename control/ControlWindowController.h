@@ -40,7 +40,8 @@ class ControlWindowController {
   ControlWindowController(const ControlWindowController&) = delete;
   ControlWindowController& operator=(const ControlWindowController&) = delete;
 
-  // Brings the window up and pushes the state every second until it closes.
+  // Brings the window up and looks at the state every second until it closes; the page is sent
+  // what changed since the last push.
   void show();
   // Pushes the state, once the page is ready.
   void refresh();
@@ -73,6 +74,9 @@ class ControlWindowController {
   void showLecture(const nlohmann::json& value);
   void saveLecture(const nlohmann::json& value);
   void refreshLecture(bool force);
+  // What the tick does: a push only when the state differs from the one the page has.
+  void refreshIfChanged();
+  void push(bool unchangedToo);
   bool practiceRuns() const;
 
   void scheduleTick();
@@ -92,6 +96,8 @@ class ControlWindowController {
   std::optional<Scheduler::TaskID> tick_;
   std::optional<std::string> urlError_;
   bool clearURL_ = false;
+  // The state the page was last sent, so that a second with nothing new sends nothing.
+  std::string pushed_;
   // Answers from the page and the chooser may come after the controller is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Edition.h"
+#include "control/ControlState.h"
 #include "control/ControlWindowController.h"
 #include "control/Feedback.h"
 #include "tests/support/AppRig.h"
@@ -383,11 +384,12 @@ TEST_F(ControlWindowControllerTest, PushesWaitForTheReadyPage) {
 
   post("ready");
   ASSERT_EQ(takePushes().size(), 2u) << "on ready, and after the message";
+  rig.settings.set(ControlState::minutesKey, 30);
   scheduler.advance(3);
-  EXPECT_EQ(takePushes().size(), 3u);
+  EXPECT_EQ(takePushes().size(), 1u) << "the ticks go on";
 }
 
-TEST_F(ControlWindowControllerTest, ShowingPushesEverySecondUntilTheWindowCloses) {
+TEST_F(ControlWindowControllerTest, ShowingLooksEverySecondAndPushesWhatChangedUntilTheWindowCloses) {
   makeReady();
   controller.show();
   EXPECT_EQ(rig.login.refreshes, 1);
@@ -395,20 +397,31 @@ TEST_F(ControlWindowControllerTest, ShowingPushesEverySecondUntilTheWindowCloses
   EXPECT_TRUE(controller.isOpen());
   EXPECT_EQ(takePushes().size(), 1u);
   scheduler.advance(3.5);
-  EXPECT_EQ(takePushes().size(), 3u);
+  EXPECT_EQ(takePushes().size(), 0u) << "nothing changed";
+
+  // Changed elsewhere (the tray): the next second brings it, once.
+  rig.settings.set(ControlState::minutesKey, 30);
+  scheduler.advance(1);
+  const auto pushes = takePushes();
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_EQ(pushes[0]["minutes"], 30);
+  scheduler.advance(2);
+  EXPECT_EQ(takePushes().size(), 0u);
 
   surface.close();
   EXPECT_FALSE(controller.isOpen());
   EXPECT_EQ(rig.shell.calls, std::vector<std::string>{}) << "focus goes back on the next turn";
   scheduler.runPending();
   EXPECT_EQ(rig.shell.calls, std::vector<std::string>{"returnFocus"});
+  rig.settings.set(ControlState::minutesKey, 25);
   scheduler.advance(5);
   EXPECT_EQ(takePushes().size(), 0u);
+  EXPECT_EQ(scheduler.pending(), 0u);
 
   controller.show();
   controller.show();
-  scheduler.advance(2.5);
-  EXPECT_EQ(takePushes().size(), 4u) << "two shows, two ticks: one timer";
+  EXPECT_EQ(takePushes().size(), 2u) << "each show pushes the whole state";
+  EXPECT_EQ(scheduler.pending(), 1u) << "two shows, one timer";
 }
 
 TEST_F(ControlWindowControllerTest, DeadPageIsReloadedAndGetsNoStateUntilItIsReadyAgain) {

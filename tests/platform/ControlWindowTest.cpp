@@ -12,6 +12,7 @@
 
 #include "base/AppInfo.h"
 #include "base/Edition.h"
+#include "control/ControlState.h"
 #include "control/ControlWindow.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/DiagCapture.h"
@@ -88,7 +89,7 @@ class ControlWindowTest : public test::GtkTest {
   std::unique_ptr<ControlWindow> window_;
 };
 
-TEST_F(ControlWindowTest, ShowsThePageWithItsScriptsAndPushesTheStateEverySecond) {
+TEST_F(ControlWindowTest, ShowsThePageWithItsScriptsAndPushesWhatChangesWithinASecond) {
   open();
   EXPECT_TRUE(window_->isOpen());
   EXPECT_EQ(gtk_window_get_title(gtkWindow()), loc("타비 타이머", Edition::current().appName()));
@@ -110,8 +111,10 @@ TEST_F(ControlWindowTest, ShowsThePageWithItsScriptsAndPushesTheStateEverySecond
   EXPECT_EQ(state["timer"]["phase"], "hidden");
   EXPECT_EQ(state["opt"]["screens"], (nlohmann::json{"Built-in Display", "EPSON PJ"}));
 
-  const long before = pushCount();
-  EXPECT_TRUE(test::runMainLoopUntil([&] { return pushCount() >= before + 2; }, 30s));
+  // Changed elsewhere (the tray): the page hears of it on the next second.
+  rig_.settings.set(ControlState::minutesKey, 30);
+  EXPECT_TRUE(test::runMainLoopUntil(
+      [&] { return evaluate("window.pushes[window.pushes.length - 1].minutes") == 30; }, 30s));
 }
 
 TEST_F(ControlWindowTest, PageMessagesReachThePartsAndSizeFitsTheWindow) {
@@ -174,12 +177,16 @@ TEST_F(ControlWindowTest, ClosingHidesStopsThePushesAndGivesTheFocusBack) {
       [&] { return std::ranges::count(rig_.shell.calls, std::string("returnFocus")) == 1; }, 30s));
 
   const long hidden = pushCount();
+  rig_.settings.set(ControlState::minutesKey, 30);
   settle(2500ms);
   EXPECT_EQ(pushCount(), hidden) << "no pushes while closed";
 
   window_->show();
   EXPECT_TRUE(window_->isOpen());
-  EXPECT_TRUE(test::runMainLoopUntil([&] { return pushCount() >= hidden + 3; }, 30s)) << "shown again, pushed again";
+  EXPECT_TRUE(test::runMainLoopUntil([&] { return pushCount() > hidden; }, 30s)) << "shown again, pushed again";
+  rig_.settings.set(ControlState::minutesKey, 35);
+  EXPECT_TRUE(test::runMainLoopUntil(
+      [&] { return evaluate("window.pushes[window.pushes.length - 1].minutes") == 35; }, 30s)) << "and ticking again";
 }
 
 // The chooser falls back to GTK's own dialog without a portal; the test answers it as the teacher would.
