@@ -105,6 +105,11 @@ class App:
     def cues(self):
         return [line["cue"] for line in self.lecture()]
 
+    def moments(self):
+        """The lecture log without its warnings: a practice of ten minutes or more may get its
+        ten-minute warning at whichever whole minute of the clock comes while a test runs."""
+        return [line for line in self.lecture() if not line["cue"].startswith("warn")]
+
     def clear_lecture(self):
         try:
             os.remove(os.path.join(self.support, "lecture-log.jsonl"))

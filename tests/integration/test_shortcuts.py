@@ -8,7 +8,7 @@ from desktop import BUILD, AppTestCase, OtherWindow, active_window, key, wait_un
 class ShortcutTest(AppTestCase):
     def press_and_expect(self, combo, count):
         key(combo)
-        self.assertTrue(wait_until(lambda: len(self.app.lecture()) == count, timeout=5), combo)
+        self.assertTrue(wait_until(lambda: len(self.app.moments()) == count, timeout=5), combo)
 
     def test_all_shortcuts_work_while_another_program_has_the_keyboard(self):
         self.app.start().ready()
@@ -24,7 +24,7 @@ class ShortcutTest(AppTestCase):
         key("ctrl+alt+x")
         key("ctrl+alt+shift+1")  # idle now: nothing to shorten
         self.press_and_expect("ctrl+alt+1", 7)
-        lines = self.app.lecture()
+        lines = self.app.moments()
         self.assertEqual([(l["cue"], l.get("delta")) for l in lines],
                          [("start", None), ("changed", 1), ("changed", 10), ("changed", -1),
                           ("changed", -5), ("changed", -10), ("start", None)])
@@ -41,7 +41,7 @@ class ShortcutTest(AppTestCase):
         self.assertIn("등록 안 된 키: Ctrl+Alt+5", self.app.debug_log())
         key("ctrl+alt+5")
         self.press_and_expect("ctrl+alt+0", 1)
-        self.assertEqual(self.app.lecture()[0]["cue"], "start")
+        self.assertEqual(self.app.moments()[0]["cue"], "start")
         time.sleep(2.2)
         self.press_and_expect("ctrl+alt+shift+1", 2)
-        self.assertEqual(self.app.lecture()[1].get("delta"), -1)
+        self.assertEqual(self.app.moments()[1].get("delta"), -1)

@@ -45,9 +45,7 @@ class SlidesTest(unittest.TestCase):
             time.sleep(0.1)
 
     def expect_lines(self, lines, what):
-        # The ten-minute warning comes whenever a whole minute of the clock brings it; it is not looked at.
-        self.assertTrue(wait_until(lambda: [(l["cue"], l.get("delta")) for l in self.app.lecture()
-                                            if not l["cue"].startswith("warn")] == lines),
+        self.assertTrue(wait_until(lambda: [(l["cue"], l.get("delta")) for l in self.app.moments()] == lines),
                         f"after {what}: {self.app.lecture()}")
 
     def run_lecture(self, show):

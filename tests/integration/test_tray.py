@@ -53,15 +53,14 @@ class TrayTest(AppTestCase):
         self.app.start().ready()
         item = self.tray.item()
         self.assertTrue(item.click("10분 실습 시작"))
-        self.assertTrue(wait_until(lambda: self.app.cues() == ["start"]))
+        self.assertTrue(wait_until(lambda: [line["cue"] for line in self.app.moments()] == ["start"]))
         self.assertTrue(wait_until(
             lambda: re.fullmatch(r"~\d{1,2}:\d\d까지, 10분 남음", self.first_line(item) or "")), item.lines())
         self.assertIn("이번 실습 끝내기 (Ctrl+Alt+X)", item.lines())
 
         item.click("이번 실습 끝내기 (Ctrl+Alt+X)")
         self.assertTrue(wait_until(lambda: self.first_line(item) == "~실습 없음"), item.lines())
-        # A whole minute of the clock may have brought the ten-minute warning meanwhile.
-        self.assertEqual([cue for cue in self.app.cues() if not cue.startswith("warn")], ["start"])
+        self.assertEqual([line["cue"] for line in self.app.moments()], ["start"])
 
     def test_settings_chosen_in_the_menu_are_kept_and_marked(self):
         self.app.start().ready()
