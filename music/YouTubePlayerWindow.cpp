@@ -42,10 +42,11 @@ std::string wholeSeconds(double start) {
   return digits;
 }
 
-std::string loadScript(const std::string& videoID, const std::optional<std::string>& list, double start,
-                       int index) {
-  return "load(" + ScriptLiteral::text(videoID) + ", " + (list ? ScriptLiteral::text(*list) : "null") + ", " +
-         wholeSeconds(start) + ", " + std::to_string(std::max(index, 0)) + ")";
+template <typename Load>
+std::string loadScript(const Load& load) {
+  return "load(" + ScriptLiteral::text(load.videoID) + ", " +
+         (load.list ? ScriptLiteral::text(*load.list) : "null") + ", " + wholeSeconds(load.start) + ", " +
+         std::to_string(std::max(load.index, 0)) + ")";
 }
 
 // A number the page sent, truncated; 0 when it is absent or not a number.
@@ -88,8 +89,12 @@ std::optional<YouTubePlayerWindow::Placement> placementFromRaw(std::string_view 
 }
 
 YouTubePlayerWindow::Options YouTubePlayerWindow::Options::defaults() {
-  const std::string origin = Edition::current().youTubeOrigin();
-  return {WebAddress::url(WebAddress::youTubeHost(), "/iframe_api"), origin, origin};
+  const std::string host = WebAddress::youTubeHost();
+  // A test server stands in for the page's own site too: a page from https may not load the
+  // server's script over http.
+  const std::string origin =
+      WebAddress::isLoopback(host) ? WebAddress::url(host, "/") : Edition::current().youTubeOrigin();
+  return {WebAddress::url(host, "/iframe_api"), origin, origin};
 }
 
 std::shared_ptr<YouTubePlayerWindow> YouTubePlayerWindow::create(std::unique_ptr<ScriptHost> page,
@@ -147,8 +152,9 @@ void YouTubePlayerWindow::call(const std::string& script) {
 
 void YouTubePlayerWindow::load(const std::string& videoID, const std::optional<std::string>& list, double start,
                                int index) {
-  const std::string script = loadScript(videoID, list, start, index);
-  lastLoad_ = script;
+  lastLoad_ = Load{videoID, list, start, index};
+  ++loads_;
+  const std::string script = loadScript(*lastLoad_);
   // Only the newest load survives a page that is still loading.
   queue_.discardHeld([](const std::string& s) { return s.starts_with("load("); });
   call(script);
@@ -163,6 +169,7 @@ void YouTubePlayerWindow::play() {
     panel_->orderFront();
   }
   call(playScript);
+  if (!placeCheck_) keepPlace();
   if (playCheck_) scheduler_.cancel(*playCheck_);
   // A minimized panel may keep the page from starting; bring it back and ask again.
   playCheck_ = later(playCheckDelay, [](YouTubePlayerWindow& self) {
@@ -170,6 +177,22 @@ void YouTubePlayerWindow::play() {
     if (self.lastState_ == 1 || !self.panel_->isMinimized()) return;
     self.panel_->restore();
     self.call(playScript);
+  });
+}
+
+void YouTubePlayerWindow::keepPlace() {
+  placeCheck_ = later(placeEvery, [](YouTubePlayerWindow& self) {
+    self.placeCheck_.reset();
+    if (!self.wantPlaying_) return;
+    if (self.lastState_ == 1 && self.queue_.ready()) {
+      self.currentPosition([weak = self.weak_from_this(), load = self.loads_](double seconds, int index) {
+        const auto owner = weak.lock();
+        if (!owner || owner->loads_ != load || !owner->lastLoad_ || !std::isfinite(seconds) || seconds <= 0) return;
+        owner->lastLoad_->start = seconds;
+        owner->lastLoad_->index = index;
+      });
+    }
+    self.keepPlace();
   });
 }
 
@@ -265,8 +288,13 @@ void YouTubePlayerWindow::rescue() {
 
 void YouTubePlayerWindow::terminated() {
   Diag::log("플레이어 웹 프로세스 종료 → 다시 불러옴");
-  // Only the last load is replayed on the new page.
-  queue_.pageLost(lastLoad_ ? std::vector{*lastLoad_} : std::vector<std::string>{});
+  // Only the last load is replayed on the new page, from the place last noted.
+  std::vector<std::string> replay;
+  if (lastLoad_) {
+    replay.push_back(loadScript(*lastLoad_));
+    Diag::log("replay " + prefix(replay.back(), loggedLength));
+  }
+  queue_.pageLost(std::move(replay));
   loadPage();
   if (onError) onError(-2);
 }

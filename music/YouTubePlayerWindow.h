@@ -50,6 +50,8 @@ class YouTubePlayerWindow final : public MusicPlayer, public std::enable_shared_
   static constexpr double minimizeDelay = 2;
   static constexpr double reloadGuard = 8;
   static constexpr double scriptRetryDelay = 10;
+  // How often the place in a playing video is noted, for a page that dies to come back to.
+  static constexpr double placeEvery = 5;
   // Inset of the panel from the screen's lower right corner.
   static constexpr double margin = 12;
 
@@ -90,6 +92,16 @@ class YouTubePlayerWindow final : public MusicPlayer, public std::enable_shared_
   void rescue();
   void terminated();
   void place();
+  // Notes the place while playback is wanted, every placeEvery seconds.
+  void keepPlace();
+
+  // A load as asked, its start moved on to the place last noted while it played.
+  struct Load {
+    std::string videoID;
+    std::optional<std::string> list;
+    double start = 0;
+    int index = 0;
+  };
 
   std::unique_ptr<ScriptHost> page_;
   std::unique_ptr<PlayerPanel> panel_;
@@ -105,7 +117,10 @@ class YouTubePlayerWindow final : public MusicPlayer, public std::enable_shared_
   int lastState_ = -1;
   std::optional<Scheduler::TaskID> playCheck_;
   bool reloading_ = false;
-  std::optional<std::string> lastLoad_;
+  std::optional<Load> lastLoad_;
+  // Counts loads, so that a place read from an earlier one is not taken for the newest.
+  unsigned loads_ = 0;
+  std::optional<Scheduler::TaskID> placeCheck_;
   bool wantPlaying_ = false;
   int rescues_ = 0;
   bool stayVisible_ = false;

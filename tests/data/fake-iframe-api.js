@@ -7,9 +7,10 @@
 // every other playlist the three songs of YT.songs.
 // Knobs the test sets: YT.fake.pauseWhenHidden pauses a playing player when the page becomes
 // hidden, as a throttled page does; YT.fake.duration is every video's length in seconds. With "?media=PATH" on this script's address, a playing player
-// plays that sound file in a loop.
+// plays that sound file in a loop; a server that cannot change the address the page asks for
+// sets window.fakeMedia in front of this script instead.
 (function () {
-  var media = new URL(document.currentScript.src).searchParams.get('media');
+  var media = new URL(document.currentScript.src).searchParams.get('media') || window.fakeMedia || null;
   var calls = [];
   var players = [];
   var songs = ['vidAAAAAAA1', 'vidAAAAAAA2', 'vidAAAAAAA3'];

@@ -2,11 +2,14 @@
 desktop (scripts/drills.sh). Each drill prints one row: what was done, how often, what was lost.
 Exits non-zero when anything was lost."""
 
+import http.server
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
+import threading
 import time
 
 from desktop import App, wait_until
@@ -287,9 +290,102 @@ def audio_output_swapped():
         app.stop()
 
 
+class FakeYouTube:
+    """YouTube's player script as the stand-in of the unit tests plays it, on loopback, with a
+    tone for every video to play."""
+
+    VIDEO = "vidBBBBBBB1"
+
+    def __init__(self, folder):
+        from music import write_tone
+        tone = os.path.join(folder, "tone.wav")
+        write_tone(tone, seconds=5.0)
+        stand_in = os.path.join(os.environ["TAVI_SOURCE_DIR"], "tests", "data", "fake-iframe-api.js")
+        with open(stand_in, "rb") as script, open(tone, "rb") as sound:
+            files = {"/iframe_api": ("text/javascript", b"window.fakeMedia = '/tone.wav';\n" + script.read()),
+                     "/tone.wav": ("audio/wav", sound.read())}
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                kind, body = files.get(self.path.split("?")[0], ("text/plain", b""))
+                self.send_response(200 if body else 404)
+                self.send_header("Content-Type", kind)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.host = f"127.0.0.1:{self.server.server_address[1]}"
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def replayed_start(log):
+    """The start second of the first load replayed on a new player page in this part of the log."""
+    found = re.search(r"replay load\('[^']*', [^,]*, (\d+), \d+\)", log)
+    return int(found.group(1)) if found else None
+
+
+def app_streams_of(pids):
+    return [stream for pid in pids for stream in app_streams(pid)]
+
+
+def player_killed(times=5):
+    """YouTube music plays and the player's web process is killed: the music comes back, where it was."""
+    app = App()
+    youtube = FakeYouTube(app.home)
+    app.env["TAVI_TEST_WEB_HOST"] = youtube.host
+    config = os.path.join(app.env["XDG_CONFIG_HOME"], "DaveViduz")
+    os.makedirs(config)
+    with open(os.path.join(config, "settings.json"), "w") as f:
+        json.dump({"music.video": FakeYouTube.VIDEO}, f)
+    lost, places = [], []
+    try:
+        app.start_behind_slides().ready()
+        app.send("daveviduz://start?min=30&label=music")
+        if not wait_until(lambda: "player state 1" in app.debug_log(), timeout=30):
+            lost.append("the music never played: " + app.debug_log()[-300:])
+        noted = 0  # where the video was when it came back last
+        for i in range(0 if lost else times):
+            time.sleep(12)  # past two notes of the place
+            # The player's page is the one that plays.
+            player = [pid for pid in web_processes(app.proc.pid) if app_streams(pid)]
+            if not player:
+                lost.append(f"kill {i + 1}: no player process")
+                break
+            killed_at = len(app.debug_log())
+            for pid in player:
+                os.kill(pid, signal.SIGKILL)
+            back = wait_until(lambda: "player state 1" in app.debug_log()[killed_at:]
+                              and app_streams_of(web_processes(app.proc.pid)), timeout=30)
+            start = replayed_start(app.debug_log()[killed_at:])
+            places.append(start)
+            if not back:
+                lost.append(f"kill {i + 1}: the music did not come back")
+            # Twelve seconds played since it came back; the place is noted every five.
+            if start is None or not noted + 12 - 6 <= start <= noted + 14:
+                lost.append(f"kill {i + 1}: came back at {start} s, having come back at {noted} s 12 s before")
+            noted = start or noted
+        if [line["cue"] for line in app.moments()] != ["start"]:
+            lost.append(f"the timer changed: {app.cues()}")
+        if not app.alive():
+            lost.append("the application died")
+        row("player web process killed while YouTube music plays",
+            f"came back at second {', '.join(str(p) for p in places)}", len(places), "; ".join(lost))
+    finally:
+        app.stop()
+        youtube.close()
+
+
 DRILLS = {"practice": three_hour_practice, "kills": capsule_kills, "settings": damaged_settings,
           "logfull": lambda: log_folder("full"), "logro": lambda: log_folder("unwritable"),
-          "bus": session_bus_gone, "audio": audio_output_swapped}
+          "bus": session_bus_gone, "audio": audio_output_swapped, "player": player_killed}
 
 if __name__ == "__main__":
     names = sys.argv[1:] or list(DRILLS)

@@ -209,12 +209,71 @@ TEST_F(YouTubePlayerWindowTest, AKilledPageIsReloadedWithOnlyTheLastLoad) {
   EXPECT_EQ(page_->loads.size(), 2u);
   EXPECT_EQ(errors_, std::vector<int>{-2});
   EXPECT_NE(diag.written().find(" 플레이어 웹 프로세스 종료 → 다시 불러옴\n"), std::string::npos);
+  EXPECT_NE(diag.written().find(" replay load('B', 'L', 5, 1)\n"), std::string::npos);
 
   page_->scripts.clear();
   player_->play();
   EXPECT_TRUE(page_->scripts.empty()) << "the dead page is not ready";
   apiLoaded();
   EXPECT_EQ(page_->scripts, (std::vector<std::string>{"load('B', 'L', 5, 1)", playScript}));
+}
+
+TEST_F(YouTubePlayerWindowTest, AKilledPageComesBackAtThePlaceLastNotedWhilePlaying) {
+  const std::string positionScript =
+      "p&&p.getCurrentTime?[p.getCurrentTime(),(p.getPlaylistIndex?p.getPlaylistIndex():0)]:[0,0]";
+  struct Case {
+    json answer;
+    std::string replayed;
+  };
+  const std::vector<Case> cases = {
+      {json::array({42.7, 2}), "load('B', 'L', 42, 2)"},
+      {json::array({0, 2}), "load('B', 'L', 5, 1)"},
+      {json::array({-3, 2}), "load('B', 'L', 5, 1)"},
+      {nullptr, "load('B', 'L', 5, 1)"},
+      {"dead", "load('B', 'L', 5, 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer.dump());
+    make();
+    player_->load("B", "L", 5, 1);
+    apiLoaded();
+    player_->play();
+    post("state", 1);
+    scheduler_.advance(YouTubePlayerWindow::placeEvery);
+    ASSERT_EQ(page_->questions.size(), 1u);
+    EXPECT_EQ(page_->questions[0].first, positionScript);
+    page_->answer(c.answer);
+
+    page_->onTerminated();
+    page_->scripts.clear();
+    apiLoaded();
+    ASSERT_FALSE(page_->scripts.empty());
+    EXPECT_EQ(page_->scripts[0], c.replayed);
+  }
+}
+
+TEST_F(YouTubePlayerWindowTest, ThePlaceIsNotedOnlyWhilePlayingAndOnlyForTheNewestLoad) {
+  player_->load("A", std::nullopt, 0, 0);
+  apiLoaded();
+  player_->play();
+  scheduler_.advance(YouTubePlayerWindow::placeEvery);
+  EXPECT_TRUE(page_->questions.empty()) << "asked before the video played";
+
+  post("state", 1);
+  scheduler_.advance(YouTubePlayerWindow::placeEvery);
+  ASSERT_EQ(page_->questions.size(), 1u);
+  // The answer about A comes after B was loaded: B keeps its own start.
+  player_->load("B", std::nullopt, 7, 0);
+  page_->answer(json::array({30, 0}));
+
+  player_->pause();
+  scheduler_.advance(3 * YouTubePlayerWindow::placeEvery);
+  EXPECT_TRUE(page_->questions.empty()) << "asked while paused";
+
+  page_->onTerminated();
+  page_->scripts.clear();
+  apiLoaded();
+  EXPECT_EQ(page_->scripts, std::vector<std::string>{"load('B', null, 7, 0)"});
 }
 
 TEST_F(YouTubePlayerWindowTest, AKilledPageWithNothingLoadedOnlyReloads) {
