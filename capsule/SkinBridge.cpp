@@ -91,13 +91,16 @@ void SkinBridge::receive(Snapshot snap, std::optional<Cue> cue) {
 
 void SkinBridge::music(const std::string& state) {
   lastMusic_ = "tavi.music&&tavi.music('" + state + "')";
+  if (state == "off") lastSong_.reset();
   queue_.send(*lastMusic_);
 }
 
 void SkinBridge::song(const std::string& title) {
   // The title travels as a JSON string, so no text in it can end the literal early.
-  if (const auto json = ScriptLiteral::json(nlohmann::json::array({title})))
-    queue_.send("tavi.song&&tavi.song(" + *json + "[0])");
+  const auto json = ScriptLiteral::json(nlohmann::json::array({title}));
+  if (!json) return;
+  lastSong_ = "tavi.song&&tavi.song(" + *json + "[0])";
+  queue_.send(*lastSong_);
 }
 
 void SkinBridge::setMini(bool mini) {
@@ -150,7 +153,7 @@ void SkinBridge::webProcessTerminated() {
 
 std::vector<std::string> SkinBridge::replayList() const {
   std::vector<std::string> list;
-  for (const auto* last : {&lastLang_, &lastVolume_, &lastQuiet_, &lastMusic_, &lastMini_})
+  for (const auto* last : {&lastLang_, &lastVolume_, &lastQuiet_, &lastMusic_, &lastSong_, &lastMini_})
     if (*last) list.push_back(**last);
   return list;
 }

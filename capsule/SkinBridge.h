@@ -66,6 +66,8 @@ class SkinBridge final : public CueSink, public CapsuleDisplay, public MusicDisp
   std::optional<std::string> lastVolume_;
   std::optional<std::string> lastQuiet_;
   std::optional<std::string> lastMusic_;
+  // The song line, which the page empties when the music is switched off.
+  std::optional<std::string> lastSong_;
   std::optional<std::string> lastMini_;
   Point lastPointer_{-1, -1};
 };

@@ -252,7 +252,7 @@ TEST_F(SkinBridgeTest, ReloadedPageGetsTheLastStateBeforeAnythingNewer) {
   bridge.receive(running(10), Cue{CueKind::start, 0, std::nullopt});
   bridge.receive(running(9), Cue{CueKind::warn10, 0, std::nullopt});
   bridge.music("playing");
-  bridge.song("Not replayed");
+  bridge.song("Wind");
   bridge.setMini(true);
 
   test::DiagCapture diag;
@@ -269,7 +269,7 @@ TEST_F(SkinBridgeTest, ReloadedPageGetsTheLastStateBeforeAnythingNewer) {
 
   const Scripts replayBefore = {"tavi.setLang&&tavi.setLang('en')", "tavi.setVolume&&tavi.setVolume(50)",
                                 R"(tavi.render({"phase":"run","remain":9}))", "tavi.music&&tavi.music('playing')",
-                                "tavi.mini&&tavi.mini(true)"};
+                                R"(tavi.song&&tavi.song(["Wind"][0]))", "tavi.mini&&tavi.mini(true)"};
   Scripts expected = {"tavi.setUnit(1.0)"};
   expected.insert(expected.end(), replayBefore.begin(), replayBefore.end());
   expected.push_back("tavi.setVolume&&tavi.setVolume(10)");
@@ -280,13 +280,35 @@ TEST_F(SkinBridgeTest, ReloadedPageGetsTheLastStateBeforeAnythingNewer) {
   EXPECT_EQ(page.scripts, expected);
 }
 
+TEST_F(SkinBridgeTest, ASongLineEmptiedByMusicOffIsNotBroughtBackByAReload) {
+  makeReady();
+  bridge.music("playing");
+  bridge.song("Wind");
+  bridge.music("off");
+  bridge.webProcessTerminated();
+  page.scripts.clear();
+  bridge.handleMessage(readyMessage);
+  EXPECT_EQ(std::count_if(page.scripts.begin(), page.scripts.end(),
+                          [](const std::string& s) { return s.starts_with("tavi.song"); }),
+            0);
+
+  // A notice after the music went off shows in the song line, and comes back like a title.
+  bridge.song("Folder missing");
+  bridge.webProcessTerminated();
+  page.scripts.clear();
+  bridge.handleMessage(readyMessage);
+  EXPECT_NE(std::find(page.scripts.begin(), page.scripts.end(), R"(tavi.song&&tavi.song(["Folder missing"][0]))"),
+            page.scripts.end());
+}
+
 TEST_F(SkinBridgeTest, CrashBeforeTheFirstReadyDropsTheQueueForTheReplay) {
-  bridge.song("Lost");
+  bridge.song("Wind");
   bridge.setMini(false);
   bridge.webProcessTerminated();
   bridge.handleMessage(readyMessage);
   // Only the remembered state survives, once: the page had never been ready.
-  EXPECT_EQ(page.scripts, (Scripts{"tavi.setUnit(1.0)", startLang(), "tavi.mini&&tavi.mini(false)"}));
+  EXPECT_EQ(page.scripts, (Scripts{"tavi.setUnit(1.0)", startLang(), R"(tavi.song&&tavi.song(["Wind"][0]))",
+                                   "tavi.mini&&tavi.mini(false)"}));
 }
 
 TEST_F(SkinBridgeTest, PointerIsNotSentAgainAfterAReloadUntilItMoves) {
