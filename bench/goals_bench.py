@@ -15,6 +15,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
 from desktop import App, wait_until  # noqa: E402
+from screen import FPS, Recording, first_change  # noqa: E402
 from music import music_folder  # noqa: E402
 from proc import cpu_percent, family, memory_mb  # noqa: E402
 
@@ -23,8 +24,6 @@ MEMORY_RUNS = int(os.environ.get("BENCH_MEMORY_RUNS", "5"))
 LAUNCH_RUNS = int(os.environ.get("BENCH_LAUNCH_RUNS", "5"))
 PRESSES = int(os.environ.get("BENCH_PRESSES", "10"))
 SETTLE = 15  # seconds of counting before memory is read
-REGION = (800, 0, 480, 200)  # the capsule's corner of the 1280x800 harness display
-FPS = 50
 
 
 class Keyboard:
@@ -58,49 +57,6 @@ class Keyboard:
         self.x11.XCloseDisplay(self.display)
 
 
-class Screen:
-    """A 50-frames-a-second recording of the capsule's corner; frames are numbered from its start."""
-
-    def __init__(self):
-        x, y, w, h = REGION
-        self.frame_bytes = w * h * 4
-        self.tmp = tempfile.TemporaryDirectory()
-        self.path = os.path.join(self.tmp.name, "screen.raw")
-        self.proc = subprocess.Popen(["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-framerate", str(FPS),
-                                      "-video_size", f"{w}x{h}", "-i", f"{os.environ['DISPLAY']}+{x},{y}",
-                                      "-f", "rawvideo", "-pix_fmt", "bgra", self.path])
-        wait_until(lambda: self.frames_so_far() > 10)
-
-    def frames_read(self):
-        """The frames recorded so far, the recording going on."""
-        with open(self.path, "rb") as f:
-            data = f.read()
-        n = self.frame_bytes
-        return [data[i:i + n] for i in range(0, len(data) - n + 1, n)]
-
-    def frames_so_far(self):
-        return os.path.getsize(self.path) // self.frame_bytes if os.path.exists(self.path) else 0
-
-    def stop(self):
-        self.proc.terminate()
-        self.proc.wait()
-        with open(self.path, "rb") as f:
-            data = f.read()
-        self.tmp.cleanup()
-        n = self.frame_bytes
-        return [data[i:i + n] for i in range(0, len(data) - n + 1, n)]
-
-
-def first_change(frames, first, least=200):
-    """Frames from `first` to the first one where more than `least` sampled bytes differ visibly
-    from it, or None."""
-    base = frames[first]
-    for i in range(first + 1, len(frames)):
-        if sum(1 for a, b in zip(frames[i][::16], base[::16]) if abs(a - b) > 24) > least:
-            return i - first
-    return None
-
-
 # One cache folder for every application the benchmark starts, as on a computer where the program
 # ran before: fonts, GStreamer's plugin registry and Mesa's shaders are found, not rebuilt.
 CACHE = tempfile.mkdtemp(prefix="tavi-bench-cache-")
@@ -131,7 +87,7 @@ def launch_times(build, runs):
     """From starting the program with a start link to the capsule seen drawn."""
     times = []
     for run in range(runs + 1):
-        screen = Screen()
+        screen = Recording()
         app = App({"XDG_CACHE_HOME": CACHE}, program=os.path.join(build, "bin", "daveviduz"))
         try:
             first = screen.frames_so_far()
@@ -160,7 +116,7 @@ def press_times(build, presses):
         wait_until(lambda: len(app.lecture()) >= 1)
         time.sleep(3)
         for _ in range(presses):
-            screen = Screen()
+            screen = Recording()
             time.sleep(1.3 - time.time() % 1)
             first = screen.frames_so_far()
             keyboard.press("Control_L", "Alt_L", "1")

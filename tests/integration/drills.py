@@ -13,8 +13,8 @@ import threading
 import time
 
 from desktop import App, wait_until
-from screen import differing, grab
-from test_capsule import CORNER, web_processes
+from screen import CORNER, FPS, Recording, differing, frames_differ, grab, settled_since
+from test_capsule import web_processes
 
 ROWS = []
 
@@ -75,34 +75,60 @@ def three_hour_practice():
         app.stop()
 
 
+def away_from_a_whole_minute():
+    """Waits until the next whole minute of the clock, which may change the minutes shown, is more
+    than ten seconds away."""
+    while time.localtime().tm_sec >= 50:
+        time.sleep(0.5)
+
+
 def kill_capsule_repeatedly(app, phase, times):
-    """Kills the capsule's web process `times` times; each time it must be back, showing what it
-    showed, within 2 s."""
+    """Kills the capsule's web process `times` times; each time the corner must show what it showed,
+    and settle there within 2 s (timed on a 50-frames-a-second recording)."""
     slowest, lost = 0.0, []
     for i in range(times):
         before = web_processes(app.proc.pid)
         if not before:
             lost.append("no web process")
             break
-        shown = grab(CORNER)
+        away_from_a_whole_minute()
+        recording = Recording()
         restarts = app.debug_log().count("캡슐 웹 프로세스 종료")
-        t0 = time.monotonic()
+        killed = recording.frames_so_far() - 1
         for pid in before:
             os.kill(pid, signal.SIGKILL)
-        back = wait_until(lambda: app.debug_log().count("캡슐 웹 프로세스 종료") > restarts
-                          and set(web_processes(app.proc.pid)) - set(before)
-                          and differing(shown, grab(CORNER)) < 200, timeout=10, step=0.02)
-        took = time.monotonic() - t0
+        restarted = wait_until(lambda: app.debug_log().count("캡슐 웹 프로세스 종료") > restarts
+                               and set(web_processes(app.proc.pid)) - set(before), timeout=10, step=0.02)
+        time.sleep(4)  # back and settled, with room to spare
+        frames = recording.stop()
+        took = settled_since(frames, killed) / FPS
         slowest = max(slowest, took)
-        if not back or took > 2.0:
-            lost.append(f"kill {i + 1}: back after {took:.1f} s" if back else f"kill {i + 1}: not back")
+        if not restarted:
+            lost.append(f"kill {i + 1}: not reloaded")
+        elif frames_differ(frames[killed], frames[-1]):
+            lost.append(f"kill {i + 1}: back showing something else")
+        elif took > 2.0:
+            lost.append(f"kill {i + 1}: back after {took:.2f} s")
     row(f"capsule web process killed, {phase}", f"slowest return {slowest:.2f} s", times,
         "; ".join(lost) + ("" if app.alive() else " the application died"))
+
+
+def minimize_capsule(app):
+    """Chooses "작게 줄이기" in the capsule's own menu; true once the capsule has shrunk."""
+    shown = grab(CORNER)
+    subprocess.run(["xdotool", "mousemove", "1160", "60"], check=True)
+    time.sleep(0.5)  # the hover poll takes the pointer in
+    subprocess.run(["xdotool", "click", "3"], check=True)
+    time.sleep(1)
+    subprocess.run(["xdotool", "key", "Down", "Down", "Return"], check=True)
+    subprocess.run(["xdotool", "mousemove", "300", "500"], check=True)
+    return wait_until(lambda: differing(shown, grab(CORNER)) > 2000, timeout=10)
 
 
 def capsule_kills(times=20):
     """The capsule's web process killed again and again in each phase; back within 2 s each time.
     A real clock while counting, so the capsule's minutes stand still between kills."""
+    from music import music_folder
     app = App()
     try:
         app.start_behind_slides().ready()
@@ -111,8 +137,24 @@ def capsule_kills(times=20):
         app.send("daveviduz://start?min=100&label=kill")
         wait_until(lambda: differing(empty, grab(CORNER)) > 2000)
         kill_capsule_repeatedly(app, "counting", times)
-        if app.cues() != ["start"]:
+        if minimize_capsule(app):
+            kill_capsule_repeatedly(app, "minimized", times)
+        else:
+            row("capsule web process killed, minimized", "the capsule's menu", "", "the capsule did not shrink")
+        if [line["cue"] for line in app.moments()] != ["start"]:
             row("capsule web process killed, counting", "timer", "", f"timer changed: {app.cues()}")
+    finally:
+        app.stop()
+    app = App()
+    try:
+        music_folder(app)
+        app.start_behind_slides().ready()
+        app.send("daveviduz://start?min=100&label=music")
+        wait_until(lambda: app_streams(app.proc.pid), timeout=10)
+        time.sleep(22)  # past the fade-in
+        kill_capsule_repeatedly(app, "with music", times)
+        if not app_streams(app.proc.pid):
+            row("capsule web process killed, with music", "music", "", "the music stopped")
     finally:
         app.stop()
     app = App({"TAVI_TIMESCALE": "60"})
@@ -120,7 +162,7 @@ def capsule_kills(times=20):
         app.start_behind_slides().ready()
         app.send("daveviduz://start?min=1")
         wait_until(lambda: "end" in app.cues(), timeout=30)
-        time.sleep(1)
+        time.sleep(3)  # past the end's ring
         kill_capsule_repeatedly(app, "ended", times)
     finally:
         app.stop()

@@ -3,6 +3,11 @@
 import os
 import subprocess
 import tempfile
+import time
+
+# The capsule's corner of the 1280x800 harness display.
+CORNER = (800, 0, 480, 200)
+FPS = 50
 
 
 def grab(region):
@@ -20,3 +25,61 @@ def differing(a, b, threshold=40):
     """How many pixels differ clearly between two grabs of the same region."""
     return sum(1 for ra, rb in zip(a, b) for pa, pb in zip(ra, rb)
                if sum(abs(i - j) for i, j in zip(pa, pb)) > threshold)
+
+
+class Recording:
+    """A recording of a region (the capsule's corner unless told), FPS frames a second; frames are
+    numbered from its start."""
+
+    def __init__(self, region=CORNER):
+        x, y, w, h = region
+        self.frame_bytes = w * h * 4
+        self.tmp = tempfile.TemporaryDirectory()
+        self.path = os.path.join(self.tmp.name, "screen.raw")
+        self.proc = subprocess.Popen(["ffmpeg", "-loglevel", "error", "-f", "x11grab", "-framerate", str(FPS),
+                                      "-video_size", f"{w}x{h}", "-i", f"{os.environ['DISPLAY']}+{x},{y}",
+                                      "-f", "rawvideo", "-pix_fmt", "bgra", self.path])
+        deadline = time.monotonic() + 30
+        while self.frames_so_far() <= 10 and time.monotonic() < deadline:
+            time.sleep(0.05)
+
+    def frames_read(self):
+        """The frames recorded so far, the recording going on."""
+        with open(self.path, "rb") as f:
+            data = f.read()
+        n = self.frame_bytes
+        return [data[i:i + n] for i in range(0, len(data) - n + 1, n)]
+
+    def frames_so_far(self):
+        return os.path.getsize(self.path) // self.frame_bytes if os.path.exists(self.path) else 0
+
+    def stop(self):
+        """Ends the recording; every frame it made."""
+        self.proc.terminate()
+        self.proc.wait()
+        frames = self.frames_read()
+        self.tmp.cleanup()
+        return frames
+
+
+def frames_differ(a, b, least=200):
+    """Whether more than `least` sampled bytes of two frames differ visibly."""
+    if a == b:
+        return False
+    return sum(1 for x, y in zip(a[::16], b[::16]) if abs(x - y) > 24) > least
+
+
+def first_change(frames, first, least=200):
+    """Frames from `first` to the first one that differs from it, or None."""
+    for i in range(first + 1, len(frames)):
+        if frames_differ(frames[i], frames[first], least):
+            return i - first
+    return None
+
+
+def settled_since(frames, first):
+    """Frames from `first` to the one from which every frame shows what the last one shows."""
+    i = len(frames) - 1
+    while i > first and not frames_differ(frames[i - 1], frames[-1]):
+        i -= 1
+    return i - first

@@ -3,8 +3,7 @@ import tempfile
 import unittest
 
 from desktop import KR_ID, App, wait_until
-from screen import differing, grab
-from test_capsule import CORNER
+from screen import CORNER, differing, grab
 
 
 def owns_name(address):

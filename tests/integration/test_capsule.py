@@ -2,11 +2,9 @@ import os
 import signal
 
 from desktop import AppTestCase, wait_until
-from screen import differing, grab
+from screen import CORNER, differing, grab
 
-# The top-right corner of the 1280x800 harness display, where the capsule lives, and a
-# region far from it that must stay untouched.
-CORNER = (800, 0, 480, 200)
+# A region far from the capsule's corner that must stay untouched.
 ELSEWHERE = (0, 400, 480, 200)
 
 

@@ -5,10 +5,9 @@ import time
 
 from desktop import App, AppTestCase, Recorder, wait_until
 from music import TONE, music_folder
-from screen import grab
+from screen import CORNER, grab
 from sound import read_mono, tone_level
 
-CORNER = (800, 0, 480, 200)
 
 
 def levels(samples, rate, start, end, step=0.25):

@@ -7,9 +7,8 @@ import unittest
 import package
 import slides
 from desktop import App, active_window, key, wait_until
-from screen import differing, grab
+from screen import CORNER, differing, grab
 
-CORNER = (800, 0, 480, 200)  # the top-right corner of the display, where the capsule lives
 LABEL = "토론 A"
 
 
