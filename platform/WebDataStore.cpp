@@ -10,6 +10,10 @@ namespace tavi::WebDataStore {
 
 namespace {
 std::filesystem::path webDataDirectory() { return supportDirectory() / "web"; }
+
+// How often a web process weighs its own memory, in seconds. WebKit's own pace woke every web
+// process about once a second, also with nothing shown; our pages are small and change slowly.
+constexpr double memoryCheckEvery = 60;
 }  // namespace
 
 WebKitWebContext* context() {
@@ -20,7 +24,12 @@ WebKitWebContext* context() {
     const auto cache = cacheDirectory() / "web";
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    return webkit_web_context_new_with_website_data_manager(manager.get());
+    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_poll_interval(pressure, memoryCheckEvery);
+    auto* made = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
+                                                 "memory-pressure-settings", pressure, nullptr));
+    webkit_memory_pressure_settings_free(pressure);
+    return made;
   }();
   return webContext;
 }
