@@ -47,6 +47,7 @@
 #include "platform/SleepWatcher.h"
 #include "platform/X11Displays.h"
 #include "platform/X11HotKeyService.h"
+#include "timer/CallbackSink.h"
 
 namespace tavi {
 
@@ -158,6 +159,10 @@ void AppDelegate::launch() {
       playlist_,
       chime_,
       capsule_,
+      // A practice wakes the resting tick.
+      std::make_shared<CallbackSink>([this](const Snapshot&, const std::optional<Cue>&) {
+        if (tick_) tick_->wake();
+      }),
   });
   ytLogin_->onChange = [this](bool) { refreshFaces(); };
   playlist_->onStatus = [this](const std::string&) { refreshFaces(); };
@@ -166,12 +171,19 @@ void AppDelegate::launch() {
 
   makeShortcuts();
 
-  tick_ = std::make_unique<TickTimer>(*scheduler_, clock_, factor_, [this] {
-    engine_->tick();
-    // Whatever else the menu shows (settings changed in the window, music) is caught up here; it
-    // is rebuilt only when something changed.
-    if (tray_) tray_->refresh();
-  });
+  tick_ = std::make_unique<TickTimer>(
+      *scheduler_, clock_, factor_,
+      [this] {
+        engine_->tick();
+        // Whatever else the menu shows (settings changed in the window, music) is caught up here;
+        // it is rebuilt only when something changed.
+        if (tray_) tray_->refresh();
+      },
+      // With nothing shown, no music and the window closed there is nothing to count or catch up.
+      [this] {
+        return engine_->snap().phase != Phase::hidden || (control_ && control_->isOpen()) ||
+               playlist_->needsUpdate();
+      });
 
   observeSystem();
   makeFaces();
@@ -231,6 +243,7 @@ AppParts AppDelegate::parts() {
 void AppDelegate::refreshFaces() {
   if (tray_) tray_->refresh();
   if (control_) control_->refresh();
+  if (tick_) tick_->wake();
 }
 
 // The program was started again without a link while it runs.
@@ -253,6 +266,7 @@ void AppDelegate::ownWindowActivated() {
 
 void AppDelegate::showControl() {
   if (control_) control_->show();
+  if (tick_) tick_->wake();
 }
 
 void AppDelegate::quit() { g_application_quit(G_APPLICATION(app_.get())); }

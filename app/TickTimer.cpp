@@ -6,8 +6,13 @@
 
 namespace tavi {
 
-TickTimer::TickTimer(Scheduler& scheduler, std::shared_ptr<Clock> clock, double factor, std::function<void()> onTick)
-    : scheduler_(scheduler), clock_(std::move(clock)), factor_(factor > 1 ? factor : 1), onTick_(std::move(onTick)) {
+TickTimer::TickTimer(Scheduler& scheduler, std::shared_ptr<Clock> clock, double factor, std::function<void()> onTick,
+                     std::function<bool()> wanted)
+    : scheduler_(scheduler),
+      clock_(std::move(clock)),
+      factor_(factor > 1 ? factor : 1),
+      onTick_(std::move(onTick)),
+      wanted_(std::move(wanted)) {
   arm();
 }
 
@@ -25,6 +30,10 @@ void TickTimer::realign() {
   arm();
 }
 
+void TickTimer::wake() {
+  if (!pending_) arm();
+}
+
 void TickTimer::arm() {
   target_ = nextTick(clock_->now(), factor_);
   pending_ = scheduler_.after((target_ - clock_->now()) / factor_ + lag, [this] { fire(); });
@@ -38,6 +47,8 @@ void TickTimer::fire() {
     return;
   }
   onTick_();
+  if (pending_) return;  // woken during the tick
+  if (wanted_ && !wanted_()) return;
   arm();
 }
 

@@ -77,6 +77,36 @@ TEST_F(TickTimerTest, ASpedUpClockTicksTwentyTimesASecondOnItsOwnSeconds) {
   EXPECT_EQ(TickTimer::nextTick(t0 + 59.999, 1), t0 + 60);
 }
 
+TEST_F(TickTimerTest, RestsWhileUnwantedAndWakesOnTheClocksNextSecond) {
+  bool wanted = false;
+  timer = std::make_unique<TickTimer>(scheduler, clock, factor, [this] { ticks.push_back(clock->now()); },
+                                      [&wanted] { return wanted; });
+  run(5.5);
+  ASSERT_EQ(ticks.size(), 1u) << "ticks on while nothing wants them";
+  EXPECT_TRUE(timer->resting());
+
+  wanted = true;
+  timer->wake();
+  timer->wake();  // a second wake adds no second timer
+  run(2);
+  ASSERT_EQ(ticks.size(), 3u);
+  EXPECT_GE(ticks[1], t0 + 6.0);
+  EXPECT_LE(ticks[1], t0 + 6.01);
+  EXPECT_GE(ticks[2], t0 + 7.0);
+}
+
+TEST_F(TickTimerTest, AWakeDuringTheTickKeepsOneTimer) {
+  timer = std::make_unique<TickTimer>(
+      scheduler, clock, factor,
+      [this] {
+        ticks.push_back(clock->now());
+        timer->wake();
+      },
+      [] { return true; });
+  run(3.5);
+  EXPECT_EQ(ticks.size(), 3u);
+}
+
 TEST_F(TickTimerTest, StopsWhenGone) {
   start();
   timer.reset();
