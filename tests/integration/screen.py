@@ -21,6 +21,19 @@ def grab(region):
     return [[tuple(raw[(r * w + c) * 3:(r * w + c) * 3 + 3]) for c in range(w)] for r in range(h)]
 
 
+def steady_grab(region, tries=20):
+    """A grab of `region` once two grabs half a second apart agree: what a program is still drawing
+    is not taken for what the region shows."""
+    last = grab(region)
+    for _ in range(tries):
+        time.sleep(0.5)
+        now = grab(region)
+        if differing(last, now) < 50:
+            return now
+        last = now
+    return last
+
+
 def differing(a, b, threshold=40):
     """How many pixels differ clearly between two grabs of the same region."""
     return sum(1 for ra, rb in zip(a, b) for pa, pb in zip(ra, rb)

@@ -7,7 +7,7 @@ import unittest
 import package
 import slides
 from desktop import App, active_window, key, wait_until
-from screen import CORNER, differing, grab
+from screen import CORNER, differing, grab, steady_grab
 
 LABEL = "토론 A"
 
@@ -49,7 +49,7 @@ class SlidesTest(unittest.TestCase):
 
     def run_lecture(self, show):
         self.assertTrue(wait_until(lambda: active_window() == show), "the slides never had the keyboard")
-        empty = grab(CORNER)
+        empty = steady_grab(CORNER)
 
         slides.click(self.deck.point("start"))
         self.expect_lines([("start", None)], "the start shape")
@@ -69,7 +69,8 @@ class SlidesTest(unittest.TestCase):
 
         slides.click(self.deck.point("finish"))
         self.assertTrue(wait_until(lambda: differing(empty, grab(CORNER)) < 50, timeout=30),
-                        "the capsule stays after the end link")
+                        f"the capsule stays after the end link: {differing(empty, grab(CORNER))} pixels differ; "
+                        f"the log ends {self.app.debug_log()[-600:]!r}")
         self.keeps_keyboard(show, "the end link")
         self.assertTrue(self.app.alive())
 
