@@ -14,9 +14,12 @@ bool runMainLoopUntil(const std::function<bool()>& done, std::chrono::millisecon
         return G_SOURCE_REMOVE;
       },
       &expired);
-  while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
+  // The answer that ended the wait is the one returned: asked again, a condition that held for a
+  // moment (a window between two moves) could already have changed.
+  bool reached = false;
+  while (!(reached = done()) && !expired) g_main_context_iteration(nullptr, TRUE);
   if (!expired) g_source_remove(timer);
-  return done();
+  return reached;
 }
 
 }  // namespace tavi::test
