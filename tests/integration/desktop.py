@@ -37,6 +37,13 @@ def active_window():
     return int(r.stdout.strip()) if r.returncode == 0 and r.stdout.strip() else None
 
 
+def focused_window():
+    """The window that holds the X input focus, where a key press goes; the window manager may name
+    a window active a moment before it gives it the focus."""
+    r = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True)
+    return int(r.stdout.strip()) if r.returncode == 0 and r.stdout.strip() else None
+
+
 def key(combo):
     subprocess.run(["xdotool", "key", "--clearmodifiers", combo], check=True)
 

@@ -3,7 +3,7 @@ import os
 import subprocess
 import time
 
-from desktop import AppTestCase, OtherWindow, active_window, key, wait_until
+from desktop import AppTestCase, OtherWindow, active_window, focused_window, key, wait_until
 
 TITLE = "타비 타이머"
 
@@ -27,7 +27,8 @@ class ControlWindowTest(AppTestCase):
         self.addCleanup(slides.close)
         key("ctrl+alt+m")
         window = self.control_shown()
-        self.assertTrue(wait_until(lambda: active_window() in window), "the window took no keyboard")
+        self.assertTrue(wait_until(lambda: active_window() in window and focused_window() in window),
+                        "the window took no keyboard")
         key("ctrl+w")
         self.assertTrue(wait_until(lambda: not visible_windows(TITLE)), "Ctrl+W left the window open")
         self.assertTrue(wait_until(lambda: active_window() == slides.xid), "the slides did not get the keyboard back")
