@@ -24,12 +24,10 @@ WebKitWebContext* context() {
     const auto cache = cacheDirectory() / "web";
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+    g_autoptr(WebKitMemoryPressureSettings) pressure = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_poll_interval(pressure, memoryCheckEvery);
-    auto* made = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
-                                                 "memory-pressure-settings", pressure, nullptr));
-    webkit_memory_pressure_settings_free(pressure);
-    return made;
+    return WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
+                                           "memory-pressure-settings", pressure, nullptr));
   }();
   return webContext;
 }
