@@ -85,8 +85,10 @@ class App:
         return self.start(self.scheme + "://finish")
 
     def ready(self):
-        """Waits until links run (the launch is complete), leaving no practice behind."""
-        self.send(self.scheme + "://start?min=1")
+        """Waits until links run (the launch is complete), leaving no practice behind.
+        The practice is long enough that no cue of its own (an end, a warning) can reach the
+        lecture log between clearing it and the finish taking effect, even at a fast timescale."""
+        self.send(self.scheme + "://start?min=30")
         assert wait_until(lambda: self.cues()), "no lecture-log line after a start link"
         self.send(self.scheme + "://finish")
         self.clear_lecture()
