@@ -26,7 +26,8 @@ namespace tavi {
 // by ControlWindowController; this is the window it drives.
 class ControlWindow final : private ControlSurface {
  public:
-  // The window belongs to `application` (so Ctrl+W / Ctrl+Q reach it); not shown yet.
+  // The window belongs to `application` (so Ctrl+W / Ctrl+Q reach it); not shown yet, and its page
+  // not loaded until it first is.
   ControlWindow(AppParts parts, GtkApplication* application);
   ~ControlWindow() override;
   ControlWindow(const ControlWindow&) = delete;
@@ -68,6 +69,7 @@ class ControlWindow final : private ControlSurface {
   std::vector<SignalConnection> connections_;
   SignalConnection chooserResponse_;
   Size pageSize_;
+  bool pageRequested_ = false;
   SystemClock clock_;
   RsvgPngWriter png_;
   LecturePanel lecture_;
