@@ -136,7 +136,8 @@ TaviWebView::TaviWebView(const Options& options)
       }));
   connections_.push_back(
       connectSignal(view_.get(), "web-process-terminated", [this](WebKitWebView*, WebKitWebProcessTerminationReason) {
-        if (onTerminated) onTerminated();
+        // A view that shares a process but has loaded nothing yet lost nothing.
+        if (onTerminated && !home_.empty()) onTerminated();
       }));
   connections_.push_back(connectSignal(
       view_.get(), "context-menu",

@@ -190,6 +190,11 @@ TEST_F(TaviWebViewTest, ViewsThatShareAProcessDieAndComeBackTogether) {
     ASSERT_TRUE(view->loadFile(page, root));
   }
   ASSERT_TRUE(test::runMainLoopUntil([&] { return ready == 2; }, 30s));
+  // A third, as the control window before it is first shown: it has loaded nothing yet.
+  int idleTerminated = 0;
+  auto& idle = views.emplace_back(std::make_unique<TaviWebView>(shared));
+  idle->onMessage = [&](const nlohmann::json& message) { ready += message.value("type", "") == "ready"; };
+  idle->onTerminated = [&] { ++idleTerminated; };
 
   std::vector<pid_t> added;
   for (pid_t pid : test::webProcesses())
@@ -199,8 +204,11 @@ TEST_F(TaviWebViewTest, ViewsThatShareAProcessDieAndComeBackTogether) {
   ASSERT_TRUE(test::runMainLoopUntil([&] { return terminated == 2; }, 10s));
   settle(300ms);
   EXPECT_EQ(terminations_, 0) << "a view of its own is not touched";
-  for (auto& view : views) view->reload();
-  EXPECT_TRUE(test::runMainLoopUntil([&] { return ready == 4; }, 30s));
+  EXPECT_EQ(idleTerminated, 0) << "a view that loaded nothing lost nothing";
+  views[0]->reload();
+  views[1]->reload();
+  ASSERT_TRUE(idle->loadFile(page, root));
+  EXPECT_TRUE(test::runMainLoopUntil([&] { return ready == 5; }, 30s));
 }
 
 TEST_F(TaviWebViewTest, LightweightViewsShownSideBySideShareOneProcessThatKeepsDrawing) {
