@@ -36,10 +36,18 @@ class Deck:
         self.finish_shape = (19.0, 8.0, 8.0, 6.0)
 
     def drawn(self):
-        """Whether the slide is on the screen: the start shape's colour under its middle."""
-        x, y = self.point("start")
-        pixel = grab((x, y, 1, 1))[0][0]
-        return sum(abs(a - b) for a, b in zip(pixel, START_GREEN)) < 30
+        """Whether the slide fills the screen as a show draws it: the start shape's top left corner
+        exactly where it belongs, green just inside and white just outside. A window on its way to
+        full screen shows the slide smaller or lower for a moment."""
+        x, y, _, _ = self.start_shape
+        inside, outside = on_screen(x + 0.2, y + 0.2), on_screen(x - 0.2, y - 0.2)
+        left = min(inside[0], outside[0])
+        top = min(inside[1], outside[1])
+        shot = grab((left, top, abs(inside[0] - outside[0]) + 1, abs(inside[1] - outside[1]) + 1))
+
+        def near(pixel, colour):
+            return sum(abs(a - b) for a, b in zip(pixel, colour)) < 30
+        return near(shot[-1][-1], START_GREEN) and near(shot[0][0], (255, 255, 255))
 
     def point(self, name):
         """Where a click lands on the named link."""
@@ -176,12 +184,12 @@ def export_pdf(deck_path, folder, env):
 
 
 def evince_presentation(deck, pdf_path, folder, env):
-    viewer = Program(["evince", "--presentation", pdf_path], env, os.path.join(folder, "evince.log"))
-    shown = wait_until(lambda: window("evince", by="class", pid=viewer.proc.pid), timeout=60, step=0.2)
-    if not shown:
+    """Opens the PDF in presentation mode. Now and then Evince leaves its presentation black, the
+    page never rendered; such a viewer is closed and started again."""
+    for attempt in range(3):
+        viewer = Program(["evince", "--presentation", pdf_path], env, os.path.join(folder, f"evince-{attempt}.log"))
+        shown = wait_until(lambda: window("evince", by="class", pid=viewer.proc.pid), timeout=60, step=0.2)
+        if shown and wait_until(deck.drawn, timeout=20, step=0.3):
+            return viewer, shown
         viewer.close()
-        raise AssertionError("Evince did not show the PDF")
-    if not wait_until(deck.drawn, timeout=60, step=0.3):
-        viewer.close()
-        raise AssertionError("Evince never drew the page")
-    return viewer, shown
+    raise AssertionError("Evince never drew the page")

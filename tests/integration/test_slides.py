@@ -47,11 +47,23 @@ class SlidesTest(unittest.TestCase):
         self.assertTrue(wait_until(lambda: [(l["cue"], l.get("delta")) for l in self.app.moments()] == lines),
                         f"after {what}: {self.app.lecture()}")
 
+    def click_link(self, name):
+        """Clicks a link until a second process reports the running one: a click sent with xdotool
+        into a real viewer is now and then lost before it reaches the viewer's link handling."""
+        def launches():
+            return self.app.debug_log().count("이미 켜져 있음")
+        before = launches()
+        for _ in range(3):
+            slides.click(self.deck.point(name))
+            if wait_until(lambda: launches() > before, timeout=10):
+                return
+        self.fail(f"three clicks on the {name} link launched nothing: {self.app.debug_log()[-600:]!r}")
+
     def run_lecture(self, show):
         self.assertTrue(wait_until(lambda: active_window() == show), "the slides never had the keyboard")
         empty = steady_grab(CORNER)
 
-        slides.click(self.deck.point("start"))
+        self.click_link("start")
         self.expect_lines([("start", None)], "the start shape")
         self.assertEqual(self.app.lecture()[0]["label"], LABEL)
         self.assertTrue(wait_until(lambda: differing(empty, grab(CORNER)) > 2000),
@@ -63,11 +75,11 @@ class SlidesTest(unittest.TestCase):
         self.expect_lines([("start", None), ("changed", 1)], "Ctrl+Alt+1")
         self.keeps_keyboard(show, "Ctrl+Alt+1")
 
-        slides.click(self.deck.point("adjust"))
+        self.click_link("adjust")
         self.expect_lines([("start", None), ("changed", 1), ("changed", 2)], "the text link")
         self.keeps_keyboard(show, "the text link")
 
-        slides.click(self.deck.point("finish"))
+        self.click_link("finish")
         self.assertTrue(wait_until(lambda: differing(empty, grab(CORNER)) < 50, timeout=30),
                         f"the capsule stays after the end link: {differing(empty, grab(CORNER))} pixels differ; "
                         f"the log ends {self.app.debug_log()[-600:]!r}")
