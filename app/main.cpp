@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
     links.push_back(encodeLinkText(argv[i]));
   }
 
+  // Before any thread starts, as the environment is not safe to change beside one. WebKit's
+  // main-process monitor of the whole system's memory wakes every few seconds for the life of the
+  // program; each web process still weighs its own memory, which is enough for pages this small.
+  setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", 0);
   SingleInstance instance(AppInfo::main().bundleIdentifier().value_or(build::krBundleId));
   if (auto pid = instance.runningInstancePid()) {
     Diag::log("이미 켜져 있음 pid " + std::to_string(*pid) + " → 그쪽을 열고 끔");
