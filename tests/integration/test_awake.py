@@ -33,8 +33,14 @@ class AwakeTest(AppTestCase):
         self.addCleanup(self.fake.terminate)
         self.assertEqual(self.fake.stdout.readline().strip(), "READY")
 
-    def test_the_screen_saver_is_held_while_the_timer_is_shown(self):
+    def ready(self):
+        """The application is ready, and the practice that readied it has let the screen saver go:
+        that release travels on the bus after the finish link has returned."""
         self.app.start().ready()
+        self.assertTrue(wait_until(lambda: [m for m, _ in screen_saver_calls()[-1:]] == ["UnInhibit"]))
+
+    def test_the_screen_saver_is_held_while_the_timer_is_shown(self):
+        self.ready()
         before = len(screen_saver_calls())
         self.app.send("daveviduz://start?min=10")
         self.assertTrue(wait_until(lambda: len(screen_saver_calls()) == before + 1))
@@ -47,7 +53,7 @@ class AwakeTest(AppTestCase):
         self.assertEqual(len(screen_saver_calls()), before + 2)
 
     def test_a_refused_inhibit_is_asked_again_on_the_next_change(self):
-        self.app.start().ready()
+        self.ready()
         gdbus_call("SetRefuse", "true")
         before = len(screen_saver_calls())
         self.app.send("daveviduz://start?min=10")
