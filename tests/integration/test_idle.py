@@ -1,6 +1,7 @@
 import os
 
 from desktop import AppTestCase, wait_until
+from test_capsule import web_processes
 
 
 def thread_names(pid):
@@ -14,24 +15,9 @@ def thread_names(pid):
     return names
 
 
-def child_programs(pid):
-    programs = []
-    for entry in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                parent = int(f.read().rsplit(")", 1)[1].split()[1])
-            if parent == pid:
-                with open(f"/proc/{entry}/cmdline", "rb") as f:
-                    programs.append(os.path.basename(f.read().split(b"\0")[0].decode()))
-        except (OSError, ValueError, IndexError):
-            pass
-    return programs
-
-
 class IdleTest(AppTestCase):
     def test_no_thread_of_the_main_process_watches_the_whole_systems_memory(self):
         # WebKit starts that watcher, which wakes every few seconds, with its first web process.
         self.app.start("daveviduz://finish")
-        self.assertTrue(wait_until(lambda: "WebKitWebProcess" in child_programs(self.app.proc.pid), timeout=60),
-                        "no web process")
+        self.assertTrue(wait_until(lambda: web_processes(self.app.proc.pid), timeout=60), "no web process")
         self.assertNotIn("PressureMonitor", thread_names(self.app.proc.pid))
