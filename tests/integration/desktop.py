@@ -32,16 +32,20 @@ def bus_name_owned(name):
     return "true" in r.stdout
 
 
-def active_window():
-    r = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True)
+def xdotool_window(command):
+    """The window an xdotool query names, or None."""
+    r = subprocess.run(["xdotool", command], capture_output=True, text=True)
     return int(r.stdout.strip()) if r.returncode == 0 and r.stdout.strip() else None
+
+
+def active_window():
+    return xdotool_window("getactivewindow")
 
 
 def focused_window():
     """The window that holds the X input focus, where a key press goes; the window manager may name
     a window active a moment before it gives it the focus."""
-    r = subprocess.run(["xdotool", "getwindowfocus"], capture_output=True, text=True)
-    return int(r.stdout.strip()) if r.returncode == 0 and r.stdout.strip() else None
+    return xdotool_window("getwindowfocus")
 
 
 def key(combo):
