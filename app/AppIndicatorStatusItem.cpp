@@ -75,9 +75,11 @@ AppIndicatorStatusItem::AppIndicatorStatusItem(AppParts parts) : menu_(parts) {
 }
 
 AppIndicatorStatusItem::~AppIndicatorStatusItem() {
+  if (sweep_) g_source_remove(sweep_);
   popup_.reset();
   indicator_ = {};  // leaves the tray and lets go of its menu
   tray_.reset();
+  retired_.clear();
 }
 
 // Handlers first, so destroying the items runs none; the key groups last, as the items leave them
@@ -94,9 +96,27 @@ void AppIndicatorStatusItem::refresh() {
   auto lines = menu_.lines(true);
   auto fresh = buildMenu(lines);
   app_indicator_set_menu(indicator_.get(), GTK_MENU(fresh->menu.get()));
-  tray_ = std::move(fresh);
+  retire(std::exchange(tray_, std::move(fresh)));
   built_ = std::move(lines);
   ++rebuilds_;
+}
+
+// The tray's click is answered at once and carried out by a zero timeout on the next turn of the
+// loop, on the item it named; a menu replaced in between must still be there to carry it out.
+// Idle sources of low priority run only after every such timeout.
+void AppIndicatorStatusItem::retire(std::unique_ptr<MenuWidgets> menu) {
+  if (!menu) return;
+  retired_.push_back(std::move(menu));
+  if (sweep_) return;
+  sweep_ = g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer data) {
+        auto* self = static_cast<AppIndicatorStatusItem*>(data);
+        self->sweep_ = 0;
+        self->retired_.clear();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
 }
 
 void AppIndicatorStatusItem::popUpMenu(GtkWidget* widget) {

@@ -47,6 +47,8 @@ class AppIndicatorStatusItem {
   std::unique_ptr<MenuWidgets> buildMenu(const std::vector<StatusMenuLine>& lines);
   GtkWidget* buildMenu(const std::vector<StatusMenuLine>& lines, MenuWidgets& widgets);
   void appendLine(GtkWidget* menu, const StatusMenuLine& line, MenuWidgets& widgets);
+  // Keeps a replaced tray menu until the main loop has nothing more urgent to run.
+  void retire(std::unique_ptr<MenuWidgets> menu);
   // A line was chosen: its mark stays as the model says, and its action runs once the menu's signal
   // is over; then the menu shows what it changed.
   void choose(GtkMenuItem* item, bool marked, const std::function<void()>& action);
@@ -60,6 +62,9 @@ class AppIndicatorStatusItem {
   GObjectPtr<AppIndicator> indicator_;
   std::unique_ptr<MenuWidgets> tray_;
   std::unique_ptr<MenuWidgets> popup_;
+  // Replaced tray menus a click may still be on its way to, and the idle source that frees them.
+  std::vector<std::unique_ptr<MenuWidgets>> retired_;
+  guint sweep_ = 0;
   // Set while a mark is put back, whose signal is not a choice.
   bool restoring_ = false;
 };

@@ -77,7 +77,8 @@ class TrayTest(AppTestCase):
     def test_quit_in_the_menu_ends_the_application(self):
         self.app.start().ready()
         self.tray.item().click("타이머 앱 끄기")
-        self.assertTrue(wait_until(lambda: not self.app.alive()), "the application is still running")
+        self.assertTrue(wait_until(lambda: not self.app.alive()),
+                        "the application is still running:\n" + self.app.debug_log()[-3000:])
         self.assertEqual(self.app.proc.returncode, 0)
 
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "tests/support/DesktopTools.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/GtkTest.h"
+#include "tests/support/MainLoop.h"
 #include "tests/support/StatusMenuText.h"
 
 namespace tavi {
@@ -130,6 +132,53 @@ GVariant* callBus(const char* destination, const char* path, const char* interfa
   EXPECT_NE(call->reply, nullptr) << method << ": " << call->error;
   return std::exchange(call->reply, nullptr);
 }
+
+// Sees, on the session connection's own thread, a menu's Event call arrive and its answer leave.
+// The item answers a click at once and carries it out on a later turn of the main loop.
+class EventAnswerWatch {
+ public:
+  EventAnswerWatch() : bus_(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+    // The filter may still be running after it is removed, so it owns its share of the state.
+    id_ = g_dbus_connection_add_filter(bus_, filter, new std::shared_ptr<State>(state_),
+                                       [](gpointer data) { delete static_cast<std::shared_ptr<State>*>(data); });
+  }
+  ~EventAnswerWatch() {
+    g_dbus_connection_remove_filter(bus_, id_);
+    g_object_unref(bus_);
+  }
+  EventAnswerWatch(const EventAnswerWatch&) = delete;
+  EventAnswerWatch& operator=(const EventAnswerWatch&) = delete;
+
+  bool arrived() const { return state_->call != 0; }
+  // Whether the answer left within the limit, waiting without turning the main loop.
+  bool answeredWithin(std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!state_->answered && std::chrono::steady_clock::now() < deadline) g_usleep(1000);
+    return state_->answered;
+  }
+
+ private:
+  struct State {
+    std::atomic<guint32> call{0};
+    std::atomic<bool> answered{false};
+  };
+
+  static GDBusMessage* filter(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
+    State& state = **static_cast<std::shared_ptr<State>*>(data);
+    const GDBusMessageType type = g_dbus_message_get_message_type(message);
+    if (incoming && type == G_DBUS_MESSAGE_TYPE_METHOD_CALL &&
+        g_strcmp0(g_dbus_message_get_member(message), "Event") == 0)
+      state.call = g_dbus_message_get_serial(message);
+    else if (!incoming && type == G_DBUS_MESSAGE_TYPE_METHOD_RETURN && state.call != 0 &&
+             g_dbus_message_get_reply_serial(message) == state.call)
+      state.answered = true;
+    return message;
+  }
+
+  GDBusConnection* bus_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+  guint id_ = 0;
+};
 
 bool watcherOwned() {
   g_autoptr(GVariant) reply =
@@ -278,6 +327,36 @@ TEST_F(AppIndicatorStatusItemTest, ClickedEntriesActOnTheParts) {
   const auto entries = layout();
   EXPECT_EQ(findEntry(entries, {loc("크기", "Size"), loc("크게", "Large")})->toggleState, 1);
   EXPECT_EQ(findEntry(entries, {loc("크기", "Size"), loc("보통", "Medium")})->toggleState, 0);
+}
+
+// The tray's click is taken, and before the next turn of the loop carries it out, something the menu
+// shows changes and the menu is rebuilt: the click must not be lost with the old menu.
+TEST_F(AppIndicatorStatusItemTest, AClickTakenJustBeforeTheMenuIsRebuiltStillActs) {
+  const auto entries = layout();
+  const TrayEntry* start = findEntry(entries, {loc("10분 실습 시작", "Start 10 min")});
+  ASSERT_NE(start, nullptr);
+  EventAnswerWatch watch;
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  g_dbus_connection_call(bus, service_.c_str(), menuPath_.c_str(), "com.canonical.dbusmenu", "Event",
+                         g_variant_new("(isvu)", start->id, "clicked", g_variant_new_int32(0), guint32(0)), nullptr,
+                         // With a callback: a call without one asks for no answer.
+                         G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+                         [](GObject* source, GAsyncResult* result, gpointer) {
+                           g_autoptr(GVariant) reply =
+                               g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+                         },
+                         nullptr);
+  // One source at a time until the turn that answered the click.
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return watch.arrived() && watch.answeredWithin(10s); }, 60s))
+      << "the item never answered the click";
+  ASSERT_EQ(rig_.engine.snap().phase, Phase::hidden) << "the click was carried out in the turn that took it";
+
+  const int builds = item_->rebuildCount();
+  rig_.login.status = "YouTube: signed in";
+  item_->refresh();
+  ASSERT_EQ(item_->rebuildCount(), builds + 1);
+  EXPECT_TRUE(test::waitUntil([this] { return rig_.engine.snap().phase == Phase::run; }));
+  EXPECT_TRUE(test::waitUntil([this] { return showsTheModel(); }));
 }
 
 // A click flips a GTK check item by itself; the mark must stay what the setting is.
