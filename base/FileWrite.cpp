@@ -33,13 +33,12 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view byt
 }
 
 void appendOrCreate(const std::filesystem::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd >= 0) {
-    writeAll(fd, bytes);
-    ::close(fd);
-    return;
-  }
-  if (errno == ENOENT) writeFileAtomically(path, bytes);
+  // Created by the open itself: a file made by a rename would replace what another program
+  // appended in the meantime.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  writeAll(fd, bytes);
+  ::close(fd);
 }
 
 }  // namespace tavi

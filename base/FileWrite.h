@@ -9,8 +9,8 @@ namespace tavi {
 // half of it. Returns false on any failure; the old file is then unchanged.
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
-// Appends to an existing file; a missing file is created atomically with just these bytes.
-// An existing file that cannot be opened is left untouched and the bytes are dropped.
+// Appends to the file, creating it when missing; programs appending at once each keep their bytes.
+// A path that cannot be opened for writing is left untouched and the bytes are dropped.
 void appendOrCreate(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace tavi

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <latch>
 #include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
@@ -12,7 +17,6 @@ using namespace tavi;
 using tavi::test::readFile;
 
 namespace {
-
 
 TEST(FileWrite, AppendCreatesThenAppends) {
   tavi::test::TempDir dir;
@@ -23,6 +27,26 @@ TEST(FileWrite, AppendCreatesThenAppends) {
   std::filesystem::remove(file);
   appendOrCreate(file, "three\n");
   EXPECT_EQ(readFile(file), "three\n");
+}
+
+// Two programs log their first lines at once (a second launch forwarding its link while the first
+// starts): neither line may replace the other.
+TEST(FileWrite, WritersCreatingTheFileAtOnceKeepEveryLine) {
+  tavi::test::TempDir dir;
+  constexpr int writers = 4;
+  for (int round = 0; round < 20; ++round) {
+    const auto file = dir / ("log" + std::to_string(round));
+    std::latch start(writers);
+    std::vector<std::jthread> threads;
+    for (int w = 0; w < writers; ++w)
+      threads.emplace_back([&, w] {
+        start.arrive_and_wait();
+        appendOrCreate(file, "line " + std::to_string(w) + "\n");
+      });
+    threads.clear();
+    const std::string text = readFile(file);
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), writers) << "round " << round << ": " << text;
+  }
 }
 
 TEST(FileWrite, FailuresLeaveOldContentAlone) {
