@@ -24,6 +24,11 @@ MEMORY_RUNS = int(os.environ.get("BENCH_MEMORY_RUNS", "5"))
 LAUNCH_RUNS = int(os.environ.get("BENCH_LAUNCH_RUNS", "5"))
 PRESSES = int(os.environ.get("BENCH_PRESSES", "10"))
 SETTLE = 15  # seconds of counting before memory is read
+# Idle is read once the launch's own work is over: WebKit collects the page's garbage and GLib's
+# idle pool threads end within the first minute. The kernel counts processor time in 10 ms units,
+# so the window is long enough for those units to resolve the goal.
+IDLE_SETTLE = float(os.environ.get("BENCH_IDLE_SETTLE", "60"))
+IDLE_SECONDS = float(os.environ.get("BENCH_IDLE_SECONDS", "180"))
 
 
 class Keyboard:
@@ -73,8 +78,8 @@ def cpu(build):
     """Idle with nothing shown, then with the capsule counting."""
     app = started(build, "daveviduz://finish")
     try:
-        time.sleep(15)  # past the launch's own work
-        idle = cpu_percent(family(app.proc.pid), SECONDS)
+        time.sleep(IDLE_SETTLE)
+        idle = cpu_percent(family(app.proc.pid), IDLE_SECONDS)
         app.send("daveviduz://start?min=120")
         time.sleep(3)
         counting = cpu_percent(family(app.proc.pid), SECONDS)
@@ -165,9 +170,9 @@ def measure_all(builds):
     results = {label: {} for label, _ in builds}
     for label, build in builds:
         idle, counting = cpu(build)
-        print(f"{label}: CPU over {SECONDS:.0f} s: {idle:.2f} % idle, nothing shown; {counting:.2f} % with the "
-              "capsule counting", flush=True)
-        results[label]["idle"] = f"{idle:.2f} %"
+        print(f"{label}: CPU: {idle:.3f} % idle, nothing shown, over {IDLE_SECONDS:.0f} s; {counting:.2f} % with "
+              f"the capsule counting, over {SECONDS:.0f} s", flush=True)
+        results[label]["idle"] = f"{idle:.3f} %"
         results[label]["counting"] = f"{counting:.2f} %"
     pss = {label: [] for label, _ in builds}
     for _ in range(MEMORY_RUNS):
@@ -197,8 +202,8 @@ def measure_all(builds):
 
 
 GOALS = [
-    ("idle", "CPU, nothing shown (60 s, all our processes)", "<= 0.02 %"),
-    ("counting", "CPU, capsule counting (60 s, all our processes)", "<= 0.2 %"),
+    ("idle", f"CPU, nothing shown ({IDLE_SECONDS:.0f} s after {IDLE_SETTLE:.0f} s, all our processes)", "<= 0.02 %"),
+    ("counting", f"CPU, capsule counting ({SECONDS:.0f} s, all our processes)", "<= 0.2 %"),
     ("memory", "PSS, capsule counting, every run of five", "<= 150 MB"),
     ("music", "PSS added by folder music playing", "<= 20 MB"),
     ("launch", "start link to the capsule drawn", "<= 1000 ms"),
