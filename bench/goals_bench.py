@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
 from desktop import App, wait_until  # noqa: E402
-from screen import FPS, Recording, first_change  # noqa: E402
+from screen import CORNER, FPS, Recording, first_change  # noqa: E402
 from music import music_folder  # noqa: E402
 from proc import cpu_percent, family, memory_mb  # noqa: E402
 
@@ -31,24 +31,34 @@ IDLE_SETTLE = float(os.environ.get("BENCH_IDLE_SETTLE", "60"))
 IDLE_SECONDS = float(os.environ.get("BENCH_IDLE_SECONDS", "180"))
 
 
-class Keyboard:
-    """Presses keys through XTEST from this process, so a press is dated by the moment it is sent
-    rather than by a helper program's start."""
+class X11Client:
+    """A connection to the X server from this process, so what it does is dated by the moment it is
+    sent rather than by a helper program's start."""
 
     def __init__(self):
         self.x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
-        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
         self.x11.XOpenDisplay.restype = ctypes.c_void_p
         self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.display = self.x11.XOpenDisplay(None)
+        assert self.display, "no X display"
+
+    def close(self):
+        self.x11.XCloseDisplay(self.display)
+
+
+class Keyboard(X11Client):
+    """Presses keys through XTEST."""
+
+    def __init__(self):
+        super().__init__()
+        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
         self.x11.XStringToKeysym.restype = ctypes.c_ulong
         self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
         self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
         self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        self.x11.XFlush.argtypes = [ctypes.c_void_p]
-        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-        self.display = self.x11.XOpenDisplay(None)
-        assert self.display, "no X display"
 
     def press(self, *names):
         codes = [self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(n.encode())) for n in names]
@@ -58,8 +68,54 @@ class Keyboard:
             self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
         self.x11.XFlush(self.display)
 
+
+class SetWindowAttributes(ctypes.Structure):
+    _fields_ = [("background_pixmap", ctypes.c_ulong), ("background_pixel", ctypes.c_ulong),
+                ("border_pixmap", ctypes.c_ulong), ("border_pixel", ctypes.c_ulong), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("event_mask", ctypes.c_long),
+                ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", ctypes.c_int),
+                ("colormap", ctypes.c_ulong), ("cursor", ctypes.c_ulong)]
+
+
+class Marker(X11Client):
+    """A small window in the capsule's corner whose colour this process changes straight through the
+    X server: how late the recording sees a redraw that nothing of ours delays."""
+
+    CW_BACK_PIXEL = 1 << 1
+    CW_OVERRIDE_REDIRECT = 1 << 9
+    COLOURS = (0xFFFF00, 0x0000FF)  # differing in blue, the channel the frame comparison samples
+
+    def __init__(self):
+        super().__init__()
+        self.x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x11.XCreateWindow.restype = ctypes.c_ulong
+        self.x11.XCreateWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                           ctypes.c_uint, ctypes.c_uint, ctypes.c_int, ctypes.c_uint, ctypes.c_void_p,
+                                           ctypes.c_ulong, ctypes.POINTER(SetWindowAttributes)]
+        for name in ("XMapRaised", "XClearWindow", "XDestroyWindow"):
+            getattr(self.x11, name).argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XSetWindowBackground.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+        x, y, w, _ = CORNER
+        attributes = SetWindowAttributes(background_pixel=self.COLOURS[0], override_redirect=1)
+        self.window = self.x11.XCreateWindow(self.display, self.x11.XDefaultRootWindow(self.display),
+                                             x + w - 120, y + 20, 100, 60, 0, 0, 1, None,
+                                             self.CW_BACK_PIXEL | self.CW_OVERRIDE_REDIRECT,
+                                             ctypes.byref(attributes))
+        self.x11.XMapRaised(self.display, self.window)
+        self.x11.XFlush(self.display)
+        self.shown = 0
+
+    def flip(self):
+        self.shown = 1 - self.shown
+        self.x11.XSetWindowBackground(self.display, self.window, self.COLOURS[self.shown])
+        self.x11.XClearWindow(self.display, self.window)
+        self.x11.XFlush(self.display)
+
     def close(self):
-        self.x11.XCloseDisplay(self.display)
+        self.x11.XDestroyWindow(self.display, self.window)
+        super().close()
 
 
 # One cache folder for every application the benchmark starts, as on a computer where the program
@@ -111,31 +167,48 @@ def launch_times(build, runs):
     return times
 
 
+def change_times(act, count):
+    """Milliseconds from `act` to the first recorded frame that shows a change in the corner, each
+    0.3 s after a whole second (clear of the capsule's own once-a-second redraw)."""
+    times = []
+    for _ in range(count):
+        screen = Recording()
+        time.sleep(1.3 - time.time() % 1)
+        first = screen.frames_so_far()
+        act()
+        time.sleep(0.6)
+        frames = screen.stop()
+        # A minute more changes a digit or two: fewer pixels than the capsule appearing.
+        change = first_change(frames, first, least=20) if first < len(frames) else None
+        if change is not None and change * 1000 / FPS < 600:
+            times.append(change * 1000 / FPS)
+        time.sleep(0.5)
+    return times
+
+
+def reference_times(count):
+    """The recording's own part of every time it measures: a window of another program redrawn in
+    another colour."""
+    marker = Marker()
+    try:
+        time.sleep(1)  # mapped and drawn before the first recording
+        return change_times(marker.flip, count)
+    finally:
+        marker.close()
+
+
 def press_times(build, presses):
     """From a shortcut press (Ctrl+Alt+1, a minute more) to the capsule seen redrawn. Each press comes
     0.3 s after a whole second, so the capsule's own once-a-second redraw is not taken for it."""
-    times = []
     keyboard = Keyboard()
     app = started(build, "daveviduz://start?min=30")
     try:
         wait_until(lambda: len(app.lecture()) >= 1)
         time.sleep(3)
-        for _ in range(presses):
-            screen = Recording()
-            time.sleep(1.3 - time.time() % 1)
-            first = screen.frames_so_far()
-            keyboard.press("Control_L", "Alt_L", "1")
-            time.sleep(0.6)
-            frames = screen.stop()
-            # A minute more changes a digit or two: fewer pixels than the capsule appearing.
-            change = first_change(frames, first, least=20) if first < len(frames) else None
-            if change is not None and change * 1000 / FPS < 600:
-                times.append(change * 1000 / FPS)
-            time.sleep(0.5)
+        return change_times(lambda: keyboard.press("Control_L", "Alt_L", "1"), presses)
     finally:
         app.stop()
         keyboard.close()
-    return times
 
 
 def others_mapping_webkit(ours):
@@ -193,6 +266,10 @@ def measure_all(builds):
         print(f"{label}: start link to the capsule drawn (ms, frames at {FPS}/s): {launch}", flush=True)
         results[label]["launch"] = (f"median {statistics.median(launch):.0f}, max {max(launch):.0f} ms"
                                     if launch else "not seen")
+    reference = reference_times(PRESSES)
+    print(f"a window of another program redrawn, seen by the recording (ms): {reference}", flush=True)
+    results["reference"] = (f"median {statistics.median(reference):.0f}, max {max(reference):.0f} ms"
+                            if reference else "not seen")
     for label, build in builds:
         presses = press_times(build, PRESSES)
         print(f"{label}: shortcut to the capsule redrawn (ms, frames at {FPS}/s): {presses}", flush=True)
@@ -225,6 +302,8 @@ def main():
     print()
     for r in rows:
         print(" | ".join(cell.ljust(w) for cell, w in zip(r, widths)))
+    print(f"\nThe recording's own part of the times above (a window of another program redrawn, {FPS} "
+          f"frames a second): {results['reference']}")
 
 
 if __name__ == "__main__":
