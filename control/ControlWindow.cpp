@@ -76,6 +76,7 @@ ControlWindow::ControlWindow(AppParts parts, GtkApplication* application)
 
   controller_ = std::make_unique<ControlWindowController>(parts, *web_, static_cast<ControlSurface&>(*this), clipboard_,
                                                           scheduler_, &lecture_);
+  loadPage();
 }
 
 ControlWindow::~ControlWindow() {
@@ -86,12 +87,7 @@ ControlWindow::~ControlWindow() {
   gtk_widget_destroy(window_.get());
 }
 
-// The page loads when the window is first shown: a practice started from the slides never pays
-// for a page it does not show.
-void ControlWindow::show() {
-  if (!pageRequested_) loadPage();
-  controller_->show();
-}
+void ControlWindow::show() { controller_->show(); }
 
 void ControlWindow::refresh() { controller_->refresh(); }
 
@@ -116,7 +112,6 @@ void ControlWindow::injectScripts() {
 }
 
 void ControlWindow::loadPage() {
-  pageRequested_ = true;
   const auto& resources = AppInfo::main().directory();
   // Without resources the window stays empty.
   if (resources.empty()) return;

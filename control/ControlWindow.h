@@ -26,8 +26,7 @@ namespace tavi {
 // by ControlWindowController; this is the window it drives.
 class ControlWindow final : private ControlSurface {
  public:
-  // The window belongs to `application` (so Ctrl+W / Ctrl+Q reach it); not shown yet, and its page
-  // not loaded until it first is.
+  // The window belongs to `application` (so Ctrl+W / Ctrl+Q reach it); not shown yet.
   ControlWindow(AppParts parts, GtkApplication* application);
   ~ControlWindow() override;
   ControlWindow(const ControlWindow&) = delete;
@@ -69,7 +68,6 @@ class ControlWindow final : private ControlSurface {
   std::vector<SignalConnection> connections_;
   SignalConnection chooserResponse_;
   Size pageSize_;
-  bool pageRequested_ = false;
   SystemClock clock_;
   RsvgPngWriter png_;
   LecturePanel lecture_;

@@ -50,8 +50,6 @@ class ControlWindowTest : public test::GtkTest {
 
   void open() {
     window_ = std::make_unique<ControlWindow>(rig_.parts(), nullptr);
-    // Loaded only once shown: a practice started from the slides never pays for the page.
-    EXPECT_EQ(webkit_web_view_get_uri(webView()), nullptr);
     window_->show();
     ASSERT_TRUE(waitForLog("ui ready ", 1)) << diag_->written();
     ASSERT_TRUE(test::runMainLoopUntil([&] { return pushCount() > 0; }, 30s));
@@ -237,7 +235,6 @@ TEST_F(ControlWindowTest, SelfTestPastesTheCopiedLinkSavesItAndStartsTheTest) {
   const std::string link = "https://youtu.be/dQw4w9WgXcQ";
   gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), link.c_str(), -1);
   window_ = std::make_unique<ControlWindow>(rig_.parts(), nullptr);
-  window_->show();
 
   ASSERT_TRUE(waitForLog("자체 시험: 1분 시험 실습 누름", 1, 60s)) << diag_->written();
   const std::string written = diag_->written();
