@@ -190,7 +190,7 @@ TEST_F(TaviWebViewTest, ViewsThatShareAProcessDieAndComeBackTogether) {
     ASSERT_TRUE(view->loadFile(page, root));
   }
   ASSERT_TRUE(test::runMainLoopUntil([&] { return ready == 2; }, 30s));
-  // A third, as the control window before it is first shown: it has loaded nothing yet.
+  // A third that shares the process but has loaded nothing yet.
   int idleTerminated = 0;
   auto& idle = views.emplace_back(std::make_unique<TaviWebView>(shared));
   idle->onMessage = [&](const nlohmann::json& message) { ready += message.value("type", "") == "ready"; };
