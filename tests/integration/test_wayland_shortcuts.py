@@ -88,7 +88,8 @@ class WaylandShortcutsTest(AppTestCase):
 
         self.assertTrue(item.click(REMOVE))
         self.assertTrue(wait_until(lambda: self.ours() == []), self.ours())
-        self.assertEqual(self.entry("add-5", "command"), "")
+        # The list lets go of the entries first, so they are cleared a moment after it.
+        self.assertTrue(wait_until(lambda: self.entry("add-5", "command") == ""), self.entry("add-5", "command"))
         self.assertTrue(wait_until(lambda: DEAF in item.lines() and OFFER in item.lines()), item.lines())
         self.assertTrue(self.app.alive())
 
