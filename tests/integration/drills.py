@@ -246,17 +246,21 @@ def session_bus_gone():
     try:
         app.start_behind_slides().ready()
         empty = grab(CORNER)
-        app.send("daveviduz://start?min=3&label=bus")
+        # Ten seconds at 60x: a slow machine still draws the capsule and loses the bus before the end.
+        app.send("daveviduz://start?min=10&label=bus")
         wait_until(lambda: differing(empty, grab(CORNER)) > 2000)
         os.kill(int(bus[0]), signal.SIGTERM)
         time.sleep(1)
         before = grab(CORNER)
-        ended = wait_until(lambda: "end" in app.cues(), timeout=20)
+        early = "end" in app.cues()
+        ended = wait_until(lambda: "end" in app.cues(), timeout=30)
         lost = []
         if not app.alive():
             lost.append("the application died: " + app.app_output()[-200:])
         if not ended:
             lost.append("the timer stopped counting: " + str(app.cues()))
+        elif early:
+            lost.append("not tried: the practice ended before the bus went")
         elif differing(before, grab(CORNER)) < 200:
             lost.append("the capsule did not redraw")
         row("session bus gone while running", "dbus-daemon ended mid-practice", 1, "; ".join(lost))
