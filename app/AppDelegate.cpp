@@ -178,6 +178,7 @@ void AppDelegate::launch() {
         // Whatever else the menu shows (settings changed in the window, music) is caught up here;
         // it is rebuilt only when something changed.
         if (tray_) tray_->refresh();
+        if (overlayTimers_) overlayTimers_->secondPassed();
       },
       // With nothing shown, no music and the window closed there is nothing to count or catch up.
       [this] {

@@ -11,6 +11,9 @@ namespace {
 
 constexpr guint kFallbackPollMs = 1000 / 30;
 constexpr guint kInsetMs = 1000;
+// How much later than a second the own check waits after a tick made it: a tick a little late
+// still comes first.
+constexpr guint kTickSlackMs = 250;
 // A program that just came to the front may still be entering full screen.
 constexpr guint kAfterActivationMs = 300;
 
@@ -82,13 +85,7 @@ void OverlayTimers::shownChanged(bool shown) {
   }
   // Nothing to keep clear while nothing shows; the capsule's appearing checks at once.
   if (shown && !insetTimer_) {
-    insetTimer_ = g_timeout_add(kInsetMs, [](gpointer self) -> gboolean {
-      auto* timers = static_cast<OverlayTimers*>(self);
-      timers->overlay_.updateInset();
-      // Also catches a capsule that moved or grew under a pointer at rest.
-      timers->poll();
-      return G_SOURCE_CONTINUE;
-    }, this);
+    armSecond(kInsetMs);
   } else if (!shown && insetTimer_) {
     g_source_remove(insetTimer_);
     insetTimer_ = 0;
@@ -96,6 +93,29 @@ void OverlayTimers::shownChanged(bool shown) {
   // The capsule may appear under the pointer; once gone, its last hover state is cleared.
   if (shown) overlay_.updateInset();
   poll();
+}
+
+void OverlayTimers::secondPassed() {
+  if (!insetTimer_) return;  // the capsule is hidden
+  everySecond();
+  armSecond(kInsetMs + kTickSlackMs);
+}
+
+void OverlayTimers::ownSecond() {
+  everySecond();
+  armSecond(kInsetMs);
+}
+
+void OverlayTimers::everySecond() {
+  overlay_.updateInset();
+  // Also catches a capsule that moved or grew under a pointer at rest, and a pointer moved without
+  // motion of a device (warped, or a touch screen's).
+  poll();
+}
+
+void OverlayTimers::armSecond(guint ms) {
+  if (insetTimer_) g_source_remove(insetTimer_);
+  insetTimer_ = g_timeout_add(ms, &once<&OverlayTimers::ownSecond, &OverlayTimers::insetTimer_>, this);
 }
 
 void OverlayTimers::pollSoon() {

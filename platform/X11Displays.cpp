@@ -108,8 +108,10 @@ GdkFilterReturn X11Displays::filter(GdkXEvent* xevent, GdkEvent*, gpointer self)
     displays->changed();
   }
   // The window manager publishes work areas, desktops and the client list (docks) on the root.
-  if (event->type == PropertyNotify && event->xproperty.window == GDK_WINDOW_XID(displays->root_))
+  if (event->type == PropertyNotify && event->xproperty.window == GDK_WINDOW_XID(displays->root_)) {
     displays->known_.reset();
+    displays->clients_.reset();
+  }
   return GDK_FILTER_CONTINUE;
 }
 
@@ -198,10 +200,7 @@ Rect X11Displays::workarea(const Rect& frame) const {
 
 bool X11Displays::isFullScreen(const DisplayInfo& display) const {
   if (!display_) return false;
-  const unsigned long root = GDK_WINDOW_XID(root_);
-  std::vector<unsigned long> windows = windowProperty32(display_, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
-  // xfwm4 announces the stacking list but keeps only the plain one; the order does not matter here.
-  if (windows.empty()) windows = windowProperty32(display_, root, "_NET_CLIENT_LIST", XA_WINDOW);
+  const std::vector<unsigned long> windows = clients();
   return std::any_of(windows.begin(), windows.end(), [&](unsigned long window) {
     if (!countsForFullScreen(window)) return false;
     const std::optional<Rect> bounds = windowBounds(window);
@@ -209,15 +208,33 @@ bool X11Displays::isFullScreen(const DisplayInfo& display) const {
   });
 }
 
+std::vector<unsigned long> X11Displays::clients() const {
+  if (clients_) return *clients_;
+  const unsigned long root = GDK_WINDOW_XID(root_);
+  std::vector<unsigned long> windows = windowProperty32(display_, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+  // xfwm4 announces the stacking list but keeps only the plain one; the order does not matter here.
+  if (windows.empty()) windows = windowProperty32(display_, root, "_NET_CLIENT_LIST", XA_WINDOW);
+  // A closed window's number may come back for another one.
+  std::erase_if(counts_, [&windows](const auto& known) {
+    return std::find(windows.begin(), windows.end(), known.first) == windows.end();
+  });
+  clients_ = windows;
+  return windows;
+}
+
 bool X11Displays::countsForFullScreen(unsigned long window) const {
+  if (const auto known = counts_.find(window); known != counts_.end()) return known->second;
   // Another program's ordinary window: not ours, not the desktop's background or its panels.
   const std::vector<unsigned long> pid = windowProperty32(display_, window, "_NET_WM_PID", XA_CARDINAL);
-  if (!pid.empty() && pid.front() == static_cast<unsigned long>(getpid())) return false;
   const Atom desktop = gdk_x11_get_xatom_by_name_for_display(display_, "_NET_WM_WINDOW_TYPE_DESKTOP");
   const Atom dock = gdk_x11_get_xatom_by_name_for_display(display_, "_NET_WM_WINDOW_TYPE_DOCK");
-  for (unsigned long type : windowProperty32(display_, window, "_NET_WM_WINDOW_TYPE", XA_ATOM))
-    if (type == desktop || type == dock) return false;
-  return true;
+  const std::vector<unsigned long> types = windowProperty32(display_, window, "_NET_WM_WINDOW_TYPE", XA_ATOM);
+  const bool ours = !pid.empty() && pid.front() == static_cast<unsigned long>(getpid());
+  const bool furniture =
+      std::any_of(types.begin(), types.end(), [&](unsigned long type) { return type == desktop || type == dock; });
+  const bool counts = !ours && !furniture;
+  counts_[window] = counts;
+  return counts;
 }
 
 std::optional<Rect> X11Displays::windowBounds(unsigned long window) const {

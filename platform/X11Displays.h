@@ -2,6 +2,7 @@
 
 #include <gdk/gdk.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@ namespace tavi {
 // from each monitor's EDID, and the full-screen test over the window manager's window list.
 // Monitor changes reach onChange once the burst of RandR events is over. The list is read from the
 // server once and kept until RandR or a root window property (work areas, docks) says it changed:
-// the tray asks for it every second.
+// the tray asks for it every second. The full-screen test, also asked every second, keeps the
+// window list the same way and asks the server only for where each window is.
 class X11Displays final : public DisplayList {
  public:
   // Connector names of a laptop's own panel.
@@ -37,6 +39,8 @@ class X11Displays final : public DisplayList {
   // The windows manager's usable area inside `frame`.
   Rect workarea(const Rect& frame) const;
   std::optional<Rect> windowBounds(unsigned long window) const;
+  // The window manager's client windows, top last where it says so.
+  std::vector<unsigned long> clients() const;
   bool countsForFullScreen(unsigned long window) const;
 
   std::vector<std::string> builtInConnectors_;
@@ -45,6 +49,9 @@ class X11Displays final : public DisplayList {
   int randrEventBase_ = 0;
   guint pendingChange_ = 0;
   mutable std::optional<std::vector<DisplayInfo>> known_;
+  mutable std::optional<std::vector<unsigned long>> clients_;
+  // Whether a listed window is another program's ordinary one: a window keeps its owner and type.
+  mutable std::map<unsigned long, bool> counts_;
 };
 
 }  // namespace tavi

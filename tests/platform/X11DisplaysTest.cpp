@@ -1,6 +1,7 @@
 // Before the X11 headers, whose None and Bool macros break GoogleTest's declarations.
 #include <gtest/gtest.h>
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <regex>
@@ -127,6 +128,23 @@ TEST_F(X11DisplaysTest, OnlyAnotherProgramsWindowCoveringTheDisplayIsFullScreen)
   EXPECT_FALSE(displays.isFullScreen(elsewhere));
   slides.close();
   EXPECT_FALSE(displays.isFullScreen(screen));
+}
+
+TEST_F(X11DisplaysTest, AWindowSeenBeforeCountsOnceItGoesFullScreen) {
+  X11Displays displays;
+  const DisplayInfo screen = displays.displays().at(0);
+  test::OtherWindow show("show");
+  ASSERT_NE(show.xid(), 0u);
+  EXPECT_FALSE(displays.isFullScreen(screen));
+
+  // As a viewer that turns its open window into the presentation.
+  GdkWindow* foreign = gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), show.xid());
+  ASSERT_NE(foreign, nullptr);
+  gdk_window_fullscreen(foreign);
+  EXPECT_TRUE(test::waitUntil([&] { return displays.isFullScreen(screen); }));
+  gdk_window_unfullscreen(foreign);
+  EXPECT_TRUE(test::waitUntil([&] { return !displays.isFullScreen(screen); }));
+  g_object_unref(foreign);
 }
 
 }  // namespace
