@@ -138,13 +138,12 @@ TEST_F(X11DisplaysTest, AWindowSeenBeforeCountsOnceItGoesFullScreen) {
   EXPECT_FALSE(displays.isFullScreen(screen));
 
   // As a viewer that turns its open window into the presentation.
-  GdkWindow* foreign = gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), show.xid());
+  g_autoptr(GdkWindow) foreign = gdk_x11_window_foreign_new_for_display(gdk_display_get_default(), show.xid());
   ASSERT_NE(foreign, nullptr);
   gdk_window_fullscreen(foreign);
   EXPECT_TRUE(test::waitUntil([&] { return displays.isFullScreen(screen); }));
   gdk_window_unfullscreen(foreign);
   EXPECT_TRUE(test::waitUntil([&] { return !displays.isFullScreen(screen); }));
-  g_object_unref(foreign);
 }
 
 }  // namespace
