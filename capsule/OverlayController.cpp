@@ -44,6 +44,7 @@ OverlayController::OverlayController(SkinBridge& skin, OverlayWindow& panel, Dis
 OverlayController::~OverlayController() {
   skin_.onRect = nullptr;
   onShownChange = nullptr;
+  onFrameChange = nullptr;
   displays_.onChange = nullptr;
   panel_.onPress = nullptr;
   panel_.onMotion = nullptr;
@@ -129,6 +130,7 @@ void OverlayController::applyFrame() {
             size.height};
   panel_.setFrame(frame_);
   layOutZones();
+  if (onFrameChange) onFrameChange();
 }
 
 void OverlayController::layOutZones() {

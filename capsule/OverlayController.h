@@ -78,6 +78,8 @@ class OverlayController {
   std::function<void(int)> onVolume;
   // The capsule appeared or went: hover tracking is needed only while it shows.
   std::function<void(bool shown)> onShownChange;
+  // The panel moved or changed its size: a pointer at rest may now be over the capsule or off it.
+  std::function<void()> onFrameChange;
 
  private:
   std::optional<DisplayInfo> pickScreen() const;

@@ -33,6 +33,7 @@ gboolean once(gpointer self) {
 OverlayTimers::OverlayTimers(OverlayController& overlay) : overlay_(overlay) {
   motion_.onMotion = [this] { pollSoon(); };
   overlay_.onShownChange = [this](bool shown) { shownChanged(shown); };
+  overlay_.onFrameChange = [this] { pollSoon(); };
   shownChanged(overlay_.shown());
 
   GdkDisplay* display = defaultX11Display();
@@ -47,6 +48,7 @@ OverlayTimers::OverlayTimers(OverlayController& overlay) : overlay_(overlay) {
 
 OverlayTimers::~OverlayTimers() {
   overlay_.onShownChange = nullptr;
+  overlay_.onFrameChange = nullptr;
   if (root_) gdk_window_remove_filter(root_, &OverlayTimers::filter, this);
   for (guint source : {pollSoon_, graceEnd_, fallbackPoll_, insetTimer_, activationCheck_})
     if (source) g_source_remove(source);
@@ -97,20 +99,13 @@ void OverlayTimers::shownChanged(bool shown) {
 
 void OverlayTimers::secondPassed() {
   if (!insetTimer_) return;  // the capsule is hidden
-  everySecond();
+  overlay_.updateInset();
   armSecond(kInsetMs + kTickSlackMs);
 }
 
 void OverlayTimers::ownSecond() {
-  everySecond();
-  armSecond(kInsetMs);
-}
-
-void OverlayTimers::everySecond() {
   overlay_.updateInset();
-  // Also catches a capsule that moved or grew under a pointer at rest, and a pointer moved without
-  // motion of a device (warped, or a touch screen's).
-  poll();
+  armSecond(kInsetMs);
 }
 
 void OverlayTimers::armSecond(guint ms) {

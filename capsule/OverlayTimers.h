@@ -8,10 +8,11 @@
 namespace tavi {
 
 // Runs the overlay's checks on the main loop. Hover tracking follows the pointer's motion while
-// the capsule shows (at most once a frame, and once more when the hover grace ends); nothing
-// polls while the capsule is hidden. The inset and hover checks run every second while the
-// capsule shows, the inset check also when the workspace changes and shortly after another
-// window becomes the active one (a slide show starting).
+// the capsule shows (at most once a frame, once more when the hover grace ends, and after the
+// panel moved or resized under a pointer at rest); nothing polls while the capsule is hidden or
+// the pointer rests. The inset check runs every second while the capsule shows, when the
+// workspace changes and shortly after another window becomes the active one (a slide show
+// starting).
 class OverlayTimers {
  public:
   // Hover checks follow motion at most this often, in milliseconds: one frame at 60 Hz.
@@ -22,15 +23,14 @@ class OverlayTimers {
   OverlayTimers(const OverlayTimers&) = delete;
   OverlayTimers& operator=(const OverlayTimers&) = delete;
 
-  // This second's checks, made at a wake the program has anyway (the timer's tick); the
-  // own timer then waits until after the next tick, so a counting second wakes us once.
+  // This second's inset check, made at a wake the program has anyway (the timer's tick); the
+  // check's own timer then waits until after the next tick, so a counting second wakes us once.
   void secondPassed();
 
  private:
   static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent* event, gpointer self);
   void checkInsetSoon();
   void ownSecond();
-  void everySecond();
   void armSecond(guint ms);
   void shownChanged(bool shown);
   // A hover check within a frame of now.

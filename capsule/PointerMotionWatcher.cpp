@@ -14,12 +14,14 @@ PointerMotionWatcher::PointerMotionWatcher() {
   if (!display) return;
   Display* xdisplay = XOpenDisplay(DisplayString(GDK_DISPLAY_XDISPLAY(display)));
   if (!xdisplay) return;
-  int event = 0, error = 0, major = 2, minor = 0;
+  // 2.2 for touch screens, whose touches move the pointer without raw motion; 2.0 will do.
+  int event = 0, error = 0, major = 2, minor = 2;
   if (!XQueryExtension(xdisplay, "XInputExtension", &opcode_, &event, &error) ||
       XIQueryVersion(xdisplay, &major, &minor) != Success) {
     XCloseDisplay(xdisplay);
     return;
   }
+  touches_ = major > 2 || minor >= 2;
   xdisplay_ = xdisplay;
   source_ = g_unix_fd_add(ConnectionNumber(xdisplay_), G_IO_IN, &PointerMotionWatcher::readable, this);
 }
@@ -33,7 +35,11 @@ void PointerMotionWatcher::setWatching(bool on) {
   if (!xdisplay_ || on == watching_) return;
   watching_ = on;
   unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-  if (on) XISetMask(bits, XI_RawMotion);
+  if (on) {
+    XISetMask(bits, XI_RawMotion);
+    if (touches_)
+      for (int type : {XI_RawTouchBegin, XI_RawTouchUpdate, XI_RawTouchEnd}) XISetMask(bits, type);
+  }
   XIEventMask mask{XIAllMasterDevices, static_cast<int>(sizeof bits), bits};
   XISelectEvents(xdisplay_, DefaultRootWindow(xdisplay_), &mask, 1);
   XFlush(xdisplay_);
@@ -45,10 +51,8 @@ gboolean PointerMotionWatcher::readable(gint, GIOCondition, gpointer self) {
   while (XPending(watcher->xdisplay_)) {
     XEvent event;
     XNextEvent(watcher->xdisplay_, &event);
-    // Only raw motion is selected; events still queued from before a stop are dropped.
-    if (event.xcookie.type == GenericEvent && event.xcookie.extension == watcher->opcode_ &&
-        event.xcookie.evtype == XI_RawMotion)
-      moved = true;
+    // Only raw motion and touches are selected; events still queued from before a stop are dropped.
+    if (event.xcookie.type == GenericEvent && event.xcookie.extension == watcher->opcode_) moved = true;
   }
   if (moved && watcher->watching_ && watcher->onMotion) watcher->onMotion();
   return G_SOURCE_CONTINUE;

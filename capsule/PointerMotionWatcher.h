@@ -8,9 +8,10 @@ typedef struct _XDisplay Display;
 
 namespace tavi {
 
-// Tells when the pointer moves anywhere on the desktop, from XInput 2 raw motion on the root
-// window, over a connection of its own (GDK's XInput selections stay as they are). Nothing wakes
-// the program while it does not watch or the pointer rests.
+// Tells when the pointer moves anywhere on the desktop, from XInput 2 raw motion and raw touches
+// on the root window, over a connection of its own (GDK's XInput selections stay as they are).
+// Nothing wakes the program while it does not watch or the pointer rests. A pointer warped by a
+// program makes no raw motion.
 class PointerMotionWatcher {
  public:
   PointerMotionWatcher();
@@ -31,6 +32,7 @@ class PointerMotionWatcher {
 
   Display* xdisplay_ = nullptr;
   int opcode_ = 0;
+  bool touches_ = false;
   guint source_ = 0;
   bool watching_ = false;
 };

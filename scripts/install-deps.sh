@@ -13,7 +13,7 @@ runtime=(gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugin
 # The headless desktop doubles as the demo desktop, so `run` needs it too.
 desktop=(xvfb xauth mutter dbus pulseaudio pulseaudio-utils xdotool x11-utils
   x11-xserver-utils imagemagick sox libsox-fmt-all)
-testonly=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev
+testonly=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev libxtst-dev
   xfwm4 ffmpeg lame python3 xclip libglib2.0-bin libreoffice-gtk3 python3-uno gnome-settings-daemon-common)
 # The Debian package checked, installed and driven from real slides.
 packaging=(lintian libreoffice-impress evince)

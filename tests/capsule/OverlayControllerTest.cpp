@@ -424,6 +424,24 @@ TEST_F(OverlayControllerTest, NewGeometryMovesThePanelOnlyWhenItsSizeChanges) {
   EXPECT_EQ(panel.corner(), (Point{1440 + 1920 - 24, 30 + 14}));
 }
 
+TEST_F(OverlayControllerTest, EveryNewFrameIsAnnouncedSoTheHoverIsCheckedAgain) {
+  startWithCapsule();
+  int announced = 0;
+  overlay->onFrameChange = [&announced] { ++announced; };
+  const std::size_t frames = panel.frames.size();
+  json taller = rectMessage();
+  taller["hh"] = 120;
+  skin.handleMessage(taller);
+  overlay->updateInset();
+  displays.list[1].workarea = {1440, 48, 1920, 1032};
+  overlay->updateInset();
+  panel.gesture({100, 40}, {{-20, 10}, {-40, 20}, {-40, 20}});
+  overlay->resetPosition();
+  overlay->setScale(1.5);
+  EXPECT_GE(panel.frames.size(), frames + 5);
+  EXPECT_EQ(static_cast<std::size_t>(announced), panel.frames.size() - frames);
+}
+
 TEST_F(OverlayControllerTest, ScaleIsStoredAndScalesTheUnit) {
   settings.set("scale", 1.25);
   start();

@@ -12,7 +12,7 @@ import sys
 import threading
 import time
 
-from desktop import App, wait_until
+from desktop import App, point_at, wait_until
 from screen import CORNER, FPS, Recording, differing, frames_differ, grab, settled_since
 from test_capsule import web_processes
 
@@ -116,8 +116,8 @@ def kill_capsule_repeatedly(app, phase, times):
 def minimize_capsule(app):
     """Chooses "작게 줄이기" in the capsule's own menu; true once the capsule has shrunk."""
     shown = grab(CORNER)
-    subprocess.run(["xdotool", "mousemove", "1160", "60"], check=True)
-    time.sleep(0.5)  # the hover poll takes the pointer in
+    point_at(1160, 60)
+    time.sleep(0.5)  # the capsule takes clicks once the hover check has seen the pointer
     subprocess.run(["xdotool", "click", "3"], check=True)
     time.sleep(1)
     subprocess.run(["xdotool", "key", "Down", "Down", "Return"], check=True)

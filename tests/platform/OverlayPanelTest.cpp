@@ -136,7 +136,7 @@ class OverlayPanelTest : public test::GtkTest {
   // the capsule (or on its bar: `solid`). Hovering alone says little: it lasts a moment after
   // the pointer left.
   void pointAt(Point at, std::optional<bool> solid = std::nullopt) {
-    xdotool({"mousemove", coordinate(at.x), coordinate(at.y)});
+    ASSERT_TRUE(test::movePointer(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))));
     const bool over = solid.value_or(capsule().contains(at));
     ASSERT_TRUE(test::waitUntil([&] { return panel_->clickThrough() != over && (!over || overlay_->hovered()); }, 3s))
         << at.x << "," << at.y;

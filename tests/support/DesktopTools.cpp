@@ -1,5 +1,7 @@
 #include "tests/support/DesktopTools.h"
 
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 #include <glib.h>
 
 #include "tests/support/MainLoop.h"
@@ -39,6 +41,15 @@ bool activate(unsigned long window) {
     if (waitUntil([window] { return activeWindow() == window; }, std::chrono::milliseconds(500))) return true;
   }
   return false;
+}
+
+bool movePointer(int x, int y) {
+  GdkDisplay* display = gdk_display_get_default();
+  if (!GDK_IS_X11_DISPLAY(display)) return false;
+  Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+  if (!XTestFakeMotionEvent(xdisplay, -1, x, y, CurrentTime)) return false;
+  XSync(xdisplay, False);
+  return true;
 }
 
 }  // namespace tavi::test

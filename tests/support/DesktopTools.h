@@ -21,4 +21,8 @@ unsigned long activeWindow();
 // Asks the window manager to activate the window, as a pager does, and waits until it is active.
 bool activate(unsigned long window);
 
+// Moves the pointer there as a mouse would (XTEST), so that XInput 2 raw motion reports it:
+// xdotool's mousemove warps the pointer, which makes no raw motion.
+bool movePointer(int x, int y);
+
 }  // namespace tavi::test
