@@ -190,7 +190,7 @@ Rect X11Displays::workarea(const Rect& frame) const {
     return frame;
   const Size screen{static_cast<double>(width), static_cast<double>(height)};
   std::vector<DockStrut> struts;
-  for (unsigned long window : windowProperty32(display_, root, "_NET_CLIENT_LIST", XA_WINDOW)) {
+  for (unsigned long window : clients()) {
     std::vector<unsigned long> values = windowProperty32(display_, window, "_NET_WM_STRUT_PARTIAL", XA_CARDINAL);
     if (values.empty()) values = windowProperty32(display_, window, "_NET_WM_STRUT", XA_CARDINAL);
     if (const std::optional<DockStrut> strut = DockStrut::fromValues(values, screen)) struts.push_back(*strut);

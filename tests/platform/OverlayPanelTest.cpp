@@ -67,7 +67,8 @@ bool eventually(const std::function<bool()>& check, std::chrono::milliseconds ti
   return false;
 }
 
-std::string coordinate(double v) { return std::to_string(static_cast<int>(std::lround(v))); }
+int pixel(double v) { return static_cast<int>(std::lround(v)); }
+std::string coordinate(double v) { return std::to_string(pixel(v)); }
 
 void xdotool(std::vector<std::string> args) {
   args.insert(args.begin(), "xdotool");
@@ -136,7 +137,7 @@ class OverlayPanelTest : public test::GtkTest {
   // the capsule (or on its bar: `solid`). Hovering alone says little: it lasts a moment after
   // the pointer left.
   void pointAt(Point at, std::optional<bool> solid = std::nullopt) {
-    ASSERT_TRUE(test::movePointer(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))));
+    ASSERT_TRUE(test::movePointer(pixel(at.x), pixel(at.y)));
     const bool over = solid.value_or(capsule().contains(at));
     ASSERT_TRUE(test::waitUntil([&] { return panel_->clickThrough() != over && (!over || overlay_->hovered()); }, 3s))
         << at.x << "," << at.y;
