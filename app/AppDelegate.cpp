@@ -43,6 +43,7 @@
 #include "platform/ClockChangeWatcher.h"
 #include "platform/LinuxAwakeService.h"
 #include "platform/MainLoopScheduler.h"
+#include "platform/MainProcessGraphics.h"
 #include "platform/SingleInstance.h"
 #include "platform/SleepWatcher.h"
 #include "platform/X11Displays.h"
@@ -132,6 +133,7 @@ bool AppDelegate::forwardToRunningInstance() {
 
 void AppDelegate::launch() {
   Diag::log("시작 pid " + std::to_string(getpid()));
+  mainProcessGraphics::settle();
   g_application_hold(G_APPLICATION(app_.get()));  // lives in the background, with or without windows
   installMenu();
 

@@ -20,6 +20,7 @@
 #include "app/PictureProgram.h"
 #include "links/SlideDeckCommand.h"
 #include "outputs/Diag.h"
+#include "platform/MainProcessGraphics.h"
 #include "platform/SingleInstance.h"
 
 using namespace tavi;
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
   // Writes a file and ends: no display, no running instance.
   if (argc > 1 && std::strcmp(argv[1], SlideDeckCommand::option) == 0)
     return SlideDeckCommand::run(std::vector<std::string>(argv + 2, argv + argc), std::cerr);
-  // Drawing needs librsvg, which would slow every forwarded link down if linked here. argv[0]
+  // Drawing needs GdkPixbuf and librsvg, which would slow every forwarded link down if linked here. argv[0]
   // stays as given: it names the edition.
   if (argc > 1 && std::strcmp(argv[1], pictureFlag) == 0) {
     const auto picture = libraryFolder() / pictureProgramName;
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
   // main-process monitor of the whole system's memory wakes every few seconds for the life of the
   // program; each web process still weighs its own memory, which is enough for pages this small.
   setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", 0);
+  mainProcessGraphics::keepDriversOut();
   SingleInstance instance(AppInfo::main().bundleIdentifier().value_or(build::krBundleId));
   if (auto pid = instance.runningInstancePid()) {
     Diag::log("이미 켜져 있음 pid " + std::to_string(*pid) + " → 그쪽을 열고 끔");

@@ -42,8 +42,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# What no library link reveals: the media plug-ins, the end sounds, the link handlers' triggers.
+# What no library link reveals: the media and picture plug-ins, the end sounds, the link handlers' triggers.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, sound-theme-freedesktop, desktop-file-utils, hicolor-icon-theme")
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, librsvg2-common, sound-theme-freedesktop, desktop-file-utils, hicolor-icon-theme")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-libav, gstreamer1.0-plugins-bad, fonts-nanum, xdg-utils")
 include(CPack)

@@ -13,7 +13,7 @@
 #include "control/ControlSurface.h"
 #include "control/ControlWindowController.h"
 #include "lecture/LecturePanel.h"
-#include "lecture/RsvgPngWriter.h"
+#include "lecture/PixbufPngWriter.h"
 #include "links/GtkClipboardWriter.h"
 #include "platform/GObjectPtr.h"
 #include "platform/MainLoopScheduler.h"
@@ -69,7 +69,7 @@ class ControlWindow final : private ControlSurface {
   SignalConnection chooserResponse_;
   Size pageSize_;
   SystemClock clock_;
-  RsvgPngWriter png_;
+  PixbufPngWriter png_;
   LecturePanel lecture_;
   std::unique_ptr<ControlWindowController> controller_;
 };

@@ -5,7 +5,7 @@
 
 namespace tavi {
 
-// Draws an SVG picture into a PNG file. RsvgPngWriter is the one implementation.
+// Draws an SVG picture into a PNG file. PixbufPngWriter is the one implementation.
 class PngWriter {
  public:
   virtual ~PngWriter() = default;

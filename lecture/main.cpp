@@ -9,7 +9,7 @@
 #include "base/AppInfo.h"
 #include "base/SupportPaths.h"
 #include "lecture/LecturePictureCommand.h"
-#include "lecture/RsvgPngWriter.h"
+#include "lecture/PixbufPngWriter.h"
 #include "outputs/LogSink.h"
 #include "timer/Clock.h"
 
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec)
     AppInfo::setMain(AppInfo::fromDirectory(AppInfo::installedDirectory(program, exe.parent_path().parent_path().parent_path())));
-  RsvgPngWriter png;
+  PixbufPngWriter png;
   const auto result = LecturePictureCommand::run(std::vector<std::string>(argv + std::min(argc, 2), argv + argc),
                                                  supportDirectory() / LogSink::fileName, Calendar::current(),
                                                  wallClockNow(), png);

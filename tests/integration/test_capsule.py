@@ -26,6 +26,20 @@ def web_processes(pid):
     return found
 
 
+def maps(pid, name):
+    """Whether a library whose file name holds `name` is mapped into the process."""
+    try:
+        with open(f"/proc/{pid}/maps") as f:
+            return name in f.read()
+    except OSError:
+        return False
+
+
+def environment(pid):
+    with open(f"/proc/{pid}/environ", "rb") as f:
+        return [entry.split(b"=", 1)[0].decode() for entry in f.read().split(b"\0") if entry]
+
+
 class CapsuleTest(AppTestCase):
     def shows_capsule(self, empty):
         return differing(empty, grab(CORNER)) > 2000
@@ -55,3 +69,18 @@ class CapsuleTest(AppTestCase):
         self.assertTrue(wait_until(lambda: differing(empty_corner, grab(CORNER)) < 50, timeout=10),
                         "the capsule stays after finish")
         self.assertTrue(self.app.alive())
+
+    def test_only_the_web_process_loads_a_gpu_driver(self):
+        # A driver brings its shader compiler, tens of MB, into each process that loads it; the
+        # main process only shows what the web process draws.
+        empty_corner = grab(CORNER)
+        self.app.start("daveviduz://start?min=12")
+        self.assertTrue(wait_until(lambda: self.shows_capsule(empty_corner), timeout=30), "no capsule")
+        web = web_processes(self.app.proc.pid)
+        self.assertTrue(web, "no web process")
+        for pid in web:
+            self.assertTrue(maps(pid, "libEGL_"), "a web process without its EGL driver")
+            # The processes the application starts find the drivers as the user's session offers them.
+            self.assertFalse({"__EGL_VENDOR_LIBRARY_FILENAMES", "GDK_GL"} & set(environment(pid)))
+        for driver in ("libEGL_", "libGLX_", "_dri.so"):
+            self.assertFalse(maps(self.app.proc.pid, driver), driver + " in the main process")

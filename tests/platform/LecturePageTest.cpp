@@ -17,7 +17,7 @@
 #include "control/ControlWindow.h"
 #include "lecture/LectureLine.h"
 #include "lecture/LecturePanel.h"
-#include "lecture/RsvgPngWriter.h"
+#include "lecture/PixbufPngWriter.h"
 #include "outputs/LogSink.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/DesktopTools.h"
@@ -186,10 +186,10 @@ TEST_F(LecturePageTest, ShowsTheDaysBarsAndMovesBetweenDaysByMouseAndKeyboard) {
   EXPECT_TRUE(showsDay("2026-03-05")) << state();
 }
 
-TEST(RsvgPngWriterTest, DrawsTheDayIntoAPngOfTwiceItsSize) {
+TEST(PixbufPngWriterTest, DrawsTheDayIntoAPngOfTwiceItsSize) {
   test::TempDir dir;
   FakeClock clock(*LectureLine::parseTime("2026-03-07T00:00:00Z"));
-  RsvgPngWriter png;
+  PixbufPngWriter png;
   LecturePanel panel(twoDays, Calendar{"Asia/Seoul"}, clock, png);
   panel.go("2026-03-04");
   const auto file = dir / "day.png";
