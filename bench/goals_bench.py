@@ -18,6 +18,7 @@ from desktop import App, wait_until  # noqa: E402
 from screen import CORNER, FPS, Recording, first_change  # noqa: E402
 from music import music_folder  # noqa: E402
 from proc import cpu_percent, family, memory_mb  # noqa: E402
+from tray import Tray  # noqa: E402
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "60"))
 MEMORY_RUNS = int(os.environ.get("BENCH_MEMORY_RUNS", "5"))
@@ -238,6 +239,16 @@ def memory_run(build, prepare=None, settle=SETTLE):
         app.stop()
 
 
+def memory_beside_tray(build):
+    """As memory_run, with a panel's tray on the bus: the item then only names its icon, where
+    without a tray it draws one itself for an old-style tray."""
+    tray = Tray()
+    try:
+        return memory_run(build)
+    finally:
+        tray.close()
+
+
 def measure_all(builds):
     """Each measurement for every build in turn, so that they meet the same machine."""
     results = {label: {} for label, _ in builds}
@@ -254,6 +265,10 @@ def measure_all(builds):
             pss[label].append(m["pss"])
             print(f"{label}: memory with the capsule counting: {m['text']}; {m['others']} other processes map "
                   "WebKit", flush=True)
+    for label, build in builds:
+        m = memory_beside_tray(build)
+        print(f"{label}: memory with the capsule counting, a tray present: {m['text']}", flush=True)
+        results[label]["tray"] = f"{m['pss']:.0f} MB"
     for label, build in builds:
         m = memory_run(build, prepare=music_folder, settle=25)
         print(f"{label}: memory with folder music playing: {m['text']}; {m['others']} other processes map WebKit",
@@ -282,6 +297,7 @@ GOALS = [
     ("idle", f"CPU, nothing shown ({IDLE_SECONDS:.0f} s after {IDLE_SETTLE:.0f} s, all our processes)", "<= 0.02 %"),
     ("counting", f"CPU, capsule counting ({SECONDS:.0f} s, all our processes)", "<= 0.2 %"),
     ("memory", "PSS, capsule counting, every run of five", "<= 150 MB"),
+    ("tray", "PSS, capsule counting, a panel's tray present (one run)", "<= 150 MB"),
     ("music", "PSS added by folder music playing", "<= 20 MB"),
     ("launch", "start link to the capsule drawn", "<= 1000 ms"),
     ("press", "shortcut press to the capsule redrawn", "<= 50 ms"),
