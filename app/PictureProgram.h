@@ -1,7 +1,7 @@
 #pragma once
 
 // `PROGRAM --lecture-picture ...` is run by a program of its own, which the launcher starts in
-// its place: drawing links librsvg, which the launcher stays without.
+// its place: drawing links GdkPixbuf, which the launcher stays without.
 namespace tavi {
 
 inline constexpr const char* pictureFlag = "--lecture-picture";
