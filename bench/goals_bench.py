@@ -5,7 +5,6 @@ Every application starts by a link, so the control window stays closed. Processo
 count the application with its web and network processes. Run through scripts/bench-app.sh."""
 
 import ctypes
-import ctypes.util
 import os
 import statistics
 import subprocess
@@ -19,6 +18,7 @@ from screen import CORNER, FPS, Recording, first_change  # noqa: E402
 from music import music_folder  # noqa: E402
 from proc import cpu_percent, family, memory_mb  # noqa: E402
 from tray import Tray  # noqa: E402
+from xclient import X11Client, XTest  # noqa: E402
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "60"))
 MEMORY_RUNS = int(os.environ.get("BENCH_MEMORY_RUNS", "5"))
@@ -30,44 +30,6 @@ SETTLE = 15  # seconds of counting before memory is read
 # so the window is long enough for those units to resolve the goal.
 IDLE_SETTLE = float(os.environ.get("BENCH_IDLE_SETTLE", "60"))
 IDLE_SECONDS = float(os.environ.get("BENCH_IDLE_SECONDS", "180"))
-
-
-class X11Client:
-    """A connection to the X server from this process, so what it does is dated by the moment it is
-    sent rather than by a helper program's start."""
-
-    def __init__(self):
-        self.x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
-        self.x11.XOpenDisplay.restype = ctypes.c_void_p
-        self.x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-        self.x11.XFlush.argtypes = [ctypes.c_void_p]
-        self.x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-        self.display = self.x11.XOpenDisplay(None)
-        assert self.display, "no X display"
-
-    def close(self):
-        self.x11.XCloseDisplay(self.display)
-
-
-class Keyboard(X11Client):
-    """Presses keys through XTEST."""
-
-    def __init__(self):
-        super().__init__()
-        self.xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
-        self.x11.XStringToKeysym.restype = ctypes.c_ulong
-        self.x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
-        self.x11.XKeysymToKeycode.restype = ctypes.c_ubyte
-        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
-        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
-
-    def press(self, *names):
-        codes = [self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(n.encode())) for n in names]
-        for code in codes:
-            self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
-        for code in reversed(codes):
-            self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
-        self.x11.XFlush(self.display)
 
 
 class SetWindowAttributes(ctypes.Structure):
@@ -201,7 +163,7 @@ def reference_times(count):
 def press_times(build, presses):
     """From a shortcut press (Ctrl+Alt+1, a minute more) to the capsule seen redrawn. Each press comes
     0.3 s after a whole second, so the capsule's own once-a-second redraw is not taken for it."""
-    keyboard = Keyboard()
+    keyboard = XTest()
     app = started(build, "daveviduz://start?min=30")
     try:
         wait_until(lambda: len(app.lecture()) >= 1)

@@ -1,8 +1,6 @@
 """Drives the real application on the headless desktop: starts it with its own folders,
 sends links through a second process, presses keys, reads its logs and records the sound."""
 
-import ctypes
-import ctypes.util
 import json
 import os
 import shutil
@@ -11,6 +9,8 @@ import subprocess
 import tempfile
 import time
 import unittest
+
+from xclient import XTest
 
 BUILD = os.environ.get("TAVI_BUILD_DIR", os.path.join(os.path.dirname(__file__), "../../build"))
 APP = os.path.join(BUILD, "bin", "daveviduz")
@@ -55,22 +55,12 @@ def key(combo):
 
 
 def point_at(x, y):
-    """Moves the pointer there as a mouse would (XTEST), so that the capsule's hover tracking, which
-    follows raw motion, sees it: xdotool's mousemove warps the pointer and makes no raw motion."""
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
-    xtst = ctypes.CDLL(ctypes.util.find_library("Xtst"))
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int, ctypes.c_ulong]
-    display = x11.XOpenDisplay(None)
-    assert display, "no X display"
+    """Moves the pointer there as a mouse would, so that the capsule's hover tracking sees it."""
+    client = XTest()
     try:
-        xtst.XTestFakeMotionEvent(display, -1, x, y, 0)
-        x11.XSync(display, 0)
+        client.point_at(x, y)
     finally:
-        x11.XCloseDisplay(display)
+        client.close()
 
 
 class App:

@@ -121,7 +121,7 @@ def minimize_capsule(app):
     subprocess.run(["xdotool", "click", "3"], check=True)
     time.sleep(1)
     subprocess.run(["xdotool", "key", "Down", "Down", "Return"], check=True)
-    subprocess.run(["xdotool", "mousemove", "300", "500"], check=True)
+    point_at(300, 500)
     return wait_until(lambda: differing(shown, grab(CORNER)) > 2000, timeout=10)
 
 
