@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+#include "capsule/BackdropMatte.h"
 #include "platform/X11Display.h"
 
 namespace tavi {
@@ -33,6 +35,48 @@ void addRounded(cairo_region_t* region, const RoundedRect& part) {
   }
   const cairo_rectangle_int_t middle{box.x, box.y + rows, box.width, box.height - 2 * rows};
   if (middle.height > 0) cairo_region_union_rectangle(region, &middle);
+}
+
+// Draws the view's upper half, each pixel's alpha recovered from the page's two drawings of itself.
+void drawMatted(GtkWidget* view, cairo_t* cr) {
+  const int width = gtk_widget_get_allocated_width(view), height = gtk_widget_get_allocated_height(view) / 2;
+  GdkRectangle clip;
+  if (width <= 0 || height <= 0 || !gdk_cairo_get_clip_rectangle(cr, &clip)) return;
+  clip.width = std::min(clip.x + clip.width, width) - clip.x;
+  clip.height = std::min(clip.y + clip.height, height) - clip.y;
+  if (clip.width <= 0 || clip.height <= 0) return;
+  cairo_surface_t* both = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, 2 * height);
+  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, clip.width, clip.height);
+  if (cairo_surface_status(both) == CAIRO_STATUS_SUCCESS && cairo_surface_status(out) == CAIRO_STATUS_SUCCESS) {
+    cairo_t* store = cairo_create(both);
+    // The rows asked for and their mirror images.
+    cairo_rectangle(store, clip.x, clip.y, clip.width, clip.height);
+    cairo_rectangle(store, clip.x, 2 * height - clip.y - clip.height, clip.width, clip.height);
+    cairo_clip(store);
+    GTK_WIDGET_GET_CLASS(view)->draw(view, store);
+    cairo_destroy(store);
+    cairo_surface_flush(both);
+    const unsigned char* pixels = cairo_image_surface_get_data(both);
+    const int stride = cairo_image_surface_get_stride(both);
+    unsigned char* target = cairo_image_surface_get_data(out);
+    const int targetStride = cairo_image_surface_get_stride(out);
+    for (int row = 0; row < clip.height; ++row) {
+      const int y = clip.y + row;
+      const auto* black = reinterpret_cast<const std::uint32_t*>(pixels + y * stride) + clip.x;
+      const auto* white = reinterpret_cast<const std::uint32_t*>(pixels + (2 * height - 1 - y) * stride) + clip.x;
+      BackdropMatte::recoverRow(black, white, reinterpret_cast<std::uint32_t*>(target + row * targetStride),
+                                clip.width);
+    }
+    cairo_surface_mark_dirty(out);
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, out, clip.x, clip.y);
+    cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+  cairo_surface_destroy(out);
+  cairo_surface_destroy(both);
 }
 
 GObjectPtr<GdkCursor> namedCursor(GtkWidget* widget, CursorKind kind) {
@@ -74,7 +118,14 @@ void OverlayPanel::buildWindow() {
   }));
 
   GtkWidget* layers = gtk_overlay_new();
-  gtk_container_add(GTK_CONTAINER(layers), content_.get());
+  // The page is twice the panel's height: its mirror image over white lies below the panel's edge.
+  GtkWidget* stage = gtk_layout_new(nullptr, nullptr);
+  gtk_layout_put(GTK_LAYOUT(stage), content_.get(), 0, 0);
+  gtk_container_add(GTK_CONTAINER(layers), stage);
+  connections_.push_back(connectSignal(content_.get(), "draw", [](GtkWidget* view, cairo_t* cr) -> gboolean {
+    drawMatted(view, cr);
+    return TRUE;
+  }));
   pointerView_ = gtk_event_box_new();
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(pointerView_), FALSE);
   gtk_widget_set_halign(pointerView_, GTK_ALIGN_START);
@@ -126,7 +177,9 @@ GdkFilterReturn OverlayPanel::filter(GdkXEvent* xevent, GdkEvent*, gpointer self
 
 void OverlayPanel::setFrame(Rect frame) {
   GtkWindow* window = GTK_WINDOW(window_.get());
-  gtk_window_resize(window, static_cast<int>(std::lround(frame.width)), static_cast<int>(std::lround(frame.height)));
+  const int width = static_cast<int>(std::lround(frame.width)), height = static_cast<int>(std::lround(frame.height));
+  gtk_widget_set_size_request(content_.get(), width, 2 * height);
+  gtk_window_resize(window, width, height);
   gtk_window_move(window, static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)));
   if (!shown_) {
     gtk_widget_show(window_.get());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "capsule/BackdropMatte.h"
 #include "platform/GObjectPtr.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/MainLoop.h"
@@ -147,6 +148,22 @@ class SkinPageTest : public test::GtkTest {
 
   std::unique_ptr<test::WebPage> page_;
 };
+
+// The page's upper half with each pixel's alpha recovered, as the floating panel shows it.
+Surface matted(cairo_surface_t* page) {
+  const int width = cairo_image_surface_get_width(page), height = cairo_image_surface_get_height(page) / 2;
+  Surface out(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height), cairo_surface_destroy);
+  const unsigned char* pixels = cairo_image_surface_get_data(page);
+  const int stride = cairo_image_surface_get_stride(page);
+  for (int y = 0; y < height; ++y)
+    BackdropMatte::recoverRow(
+        reinterpret_cast<const uint32_t*>(pixels + y * stride),
+        reinterpret_cast<const uint32_t*>(pixels + (2 * height - 1 - y) * stride),
+        reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(out.get()) + y * cairo_image_surface_get_stride(out.get())),
+        width);
+  cairo_surface_mark_dirty(out.get());
+  return out;
+}
 
 uint8_t alphaAt(cairo_surface_t* image, Spot p) {
   const unsigned char* row = cairo_image_surface_get_data(image) + int(p.y) * cairo_image_surface_get_stride(image);
@@ -426,7 +443,7 @@ TEST_F(SkinPageTest, GeometryFollowsThePanelWhenItIsResized) {
 
 // Looks for real: the page over nothing must be transparent, the capsule solid enough to read
 // over any slide. Set TAVI_SHOT_DIR to keep the pictures.
-TEST_F(SkinPageTest, SnapshotsAreTransparentAroundASolidCapsule) {
+TEST_F(SkinPageTest, ShowsTransparentAroundASolidCapsuleOnceMatted) {
   test::TempDir temp;
   const char* keep = std::getenv("TAVI_SHOT_DIR");
   const std::filesystem::path dir = keep ? std::filesystem::path(keep) : temp.path();
@@ -447,8 +464,11 @@ TEST_F(SkinPageTest, SnapshotsAreTransparentAroundASolidCapsule) {
     js(scene.script);
     const json rect = rectWhen([](const json& r) { return r["w"] > 0; });
     ASSERT_TRUE(settled());
-    Surface image = snapshot();
-    ASSERT_TRUE(image);
+    Surface page = snapshot();
+    ASSERT_TRUE(page);
+    // Drawn over opaque backdrops only, so that no pixel of an earlier frame survives an update.
+    EXPECT_EQ(alphaAt(page.get(), {5, 5}), 255) << scene.name;
+    Surface image = matted(page.get());
     EXPECT_EQ(cairo_surface_write_to_png(image.get(), (dir / (std::string(scene.name) + ".png")).c_str()),
               CAIRO_STATUS_SUCCESS);
     EXPECT_EQ(alphaAt(image.get(), {5, 5}), 0) << scene.name;
