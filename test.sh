@@ -9,8 +9,9 @@ scripts/install-deps.sh test
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVI_WERROR=ON -DTAVI_TESTS=ON -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build build
 scripts/harness.sh run ctest --test-dir build --output-on-failure --timeout 600 -j2
-# The floating capsule once more under the other compositing window manager it must work with.
+# The floating capsule once more under the other compositing window managers it must work with.
 HARNESS_WM=xfwm4 scripts/harness.sh run build/bin/platform_tests --gtest_filter='OverlayPanelTest.*:TwoDisplaysTest.*:CapsulePictureTest.*'
+HARNESS_WM=kwin scripts/harness.sh run build/bin/platform_tests --gtest_filter='OverlayPanelTest.*:TwoDisplaysTest.*:CapsulePictureTest.*'
 # And under a window manager that composites nothing, where transparent pixels are black.
 HARNESS_WM=xfwm4-plain scripts/harness.sh run build/bin/platform_tests --gtest_filter='OverlayPanelTest.*:TwoDisplaysTest.*:CapsulePictureTest.*'
 if [ -e scripts/fuzz.sh ]; then

@@ -6,8 +6,10 @@
 #   eval "$(scripts/harness.sh start)" start and export the environment (HARNESS_DIR among it)
 #   scripts/harness.sh stop            stop the harness named by HARNESS_DIR
 #
-# Knobs: HARNESS_WM=mutter|xfwm4|xfwm4-plain|none (default mutter; xfwm4 runs its own compositor,
-#        xfwm4-plain runs none: transparent pixels are black, as under openbox or i3),
+# Knobs: HARNESS_WM=mutter|xfwm4|xfwm4-plain|kwin|none (default mutter; xfwm4 runs its own compositor,
+#        xfwm4-plain runs none: transparent pixels are black, as under openbox or i3; kwin is
+#        kwin_x11 compositing with OpenGL on llvmpipe, and its shortcut daemon, both with a home
+#        in the state folder; on llvmpipe KWin animates nothing),
 #        HARNESS_SCREEN=WxHxD (default 1280x800x24), HARNESS_PULSE=1|0 (default 1),
 #        HARNESS_TIMEOUT=seconds for `run` (default 3600), HARNESS_DIR=state folder (default: mktemp -d).
 set -euo pipefail
@@ -93,13 +95,49 @@ start_wm() {
     mutter) cmd=(mutter --x11 --sm-disable) ;;
     xfwm4) cmd=(xfwm4 --compositor=on) ;;
     xfwm4-plain) cmd=(xfwm4 --compositor=off) ;;
+    kwin) kwin_home && start_kglobalaccel || return 1
+      cmd=("${KWIN_ENV[@]}" kwin_x11) ;;
     none) return 0 ;;
-    *) say "unknown HARNESS_WM '$WM' (mutter, xfwm4, xfwm4-plain or none)"; return 1 ;;
+    *) say "unknown HARNESS_WM '$WM' (mutter, xfwm4, xfwm4-plain, kwin or none)"; return 1 ;;
   esac
   "${cmd[@]}" </dev/null >"$HARNESS_DIR/wm.log" 2>&1 &
   record wm $!
   wait_for 15 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
     { say "$WM did not come up"; cat "$HARNESS_DIR/wm.log" >&2; return 1; }
+  # Screenshots need KWin's compositor, not only a managed screen.
+  [ "$WM" != kwin ] || wait_for 15 kwin_composites ||
+    { say "kwin does not composite"; cat "$HARNESS_DIR/wm.log" >&2; return 1; }
+}
+
+# KWin reads and writes its settings in a home of its own: nothing of the user's. On llvmpipe it
+# runs no animated effects unless forced; of the effects it does load, the overview holds the
+# top-left screen corner, the window view shortcuts, and the startup feedback draws by the pointer.
+kwin_home() {
+  local home=$HARNESS_DIR/kwin
+  KWIN_ENV=(env -u KWIN_EFFECTS_FORCE_ANIMATIONS HOME="$home" XDG_CONFIG_HOME="$home/config"
+    XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" KWIN_COMPOSE=O2)
+  mkdir -p "$home/config" "$home/data" "$home/cache" || return 1
+  cat >"$home/config/kwinrc" <<EOF
+[Plugins]
+overviewEnabled=false
+startupfeedbackEnabled=false
+windowviewEnabled=false
+EOF
+}
+
+# KWin asks the bus for its shortcut daemon. Started here, the daemon shares KWin's home and is
+# recorded; started by the bus, it would write into the user's home.
+start_kglobalaccel() {
+  "${KWIN_ENV[@]}" kglobalaccel5 </dev/null >"$HARNESS_DIR/kglobalaccel.log" 2>&1 &
+  record kglobalaccel $!
+  wait_for 10 sh -c 'gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+      --method org.freedesktop.DBus.NameHasOwner org.kde.kglobalaccel | grep -q true' ||
+    { say "kglobalaccel5 did not start"; cat "$HARNESS_DIR/kglobalaccel.log" >&2; return 1; }
+}
+
+kwin_composites() {
+  gdbus call --session --dest org.kde.KWin --object-path /Compositor \
+    --method org.freedesktop.DBus.Properties.Get org.kde.kwin.Compositing active | grep -q true
 }
 
 start_pulse() {
