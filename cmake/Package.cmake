@@ -45,5 +45,5 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # What no library link reveals: the media and picture plug-ins, the end sounds, the link handlers' triggers.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, librsvg2-common, sound-theme-freedesktop, desktop-file-utils, hicolor-icon-theme")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-libav, gstreamer1.0-plugins-bad, fonts-nanum, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-libav, gstreamer1.0-plugins-bad, fonts-nanum, fonts-noto-color-emoji, xdg-utils")
 include(CPack)

@@ -8,7 +8,7 @@ build=(cmake ninja-build g++ pkg-config libgtk-3-dev libwebkit2gtk-4.1-dev
   libsoup-3.0-dev libegl-dev nlohmann-json3-dev libicu-dev libx11-dev libxcb1-dev libx11-xcb-dev
   libxcb-keysyms1-dev libxext-dev libxi-dev libxss-dev libxrandr-dev libzip-dev dpkg-dev file)
 runtime=(gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-  gstreamer1.0-libav libgl1-mesa-dri librsvg2-common fonts-dejavu-core fonts-nanum sound-theme-freedesktop
+  gstreamer1.0-libav libgl1-mesa-dri librsvg2-common fonts-dejavu-core fonts-nanum fonts-noto-color-emoji sound-theme-freedesktop
   xdg-utils desktop-file-utils libzip4)
 # The headless desktop doubles as the demo desktop, so `run` needs it too.
 desktop=(xvfb xauth mutter dbus pulseaudio pulseaudio-utils xdotool x11-utils

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -203,6 +207,57 @@ TEST(PixbufPngWriterTest, DrawsTheDayIntoAPngOfTwiceItsSize) {
   EXPECT_FALSE(png.write("<svg", dir / "broken.png", 2));
   EXPECT_FALSE(png.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)", dir / "no" / "x.png", 2));
   EXPECT_FALSE(std::filesystem::exists(dir / "broken.png"));
+}
+
+bool fontInstalled(const std::string& family) {
+  PangoFontFamily** families = nullptr;
+  int count = 0;
+  pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &count);
+  bool found = false;
+  for (int i = 0; i < count && !found; ++i) found = family == pango_font_family_get_name(families[i]);
+  g_free(families);
+  return found;
+}
+
+std::string contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Whether two picture files hold the same pixels.
+bool samePixels(const std::filesystem::path& a, const std::filesystem::path& b) {
+  auto one = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_file(a.c_str(), nullptr));
+  auto two = GObjectPtr<GdkPixbuf>::adopt(gdk_pixbuf_new_from_file(b.c_str(), nullptr));
+  if (!one || !two || gdk_pixbuf_get_byte_length(one.get()) != gdk_pixbuf_get_byte_length(two.get())) return false;
+  return std::equal(gdk_pixbuf_read_pixels(one.get()),
+                    gdk_pixbuf_read_pixels(one.get()) + gdk_pixbuf_get_byte_length(one.get()),
+                    gdk_pixbuf_read_pixels(two.get()));
+}
+
+// The picture draws text as outlines, so an emoji cannot keep its colours there; it must still be
+// the emoji font's glyph, as when the label names that font itself, not the box of a missing one.
+TEST(PixbufPngWriterTest, AnEmojiInALabelIsDrawnFromTheEmojiFont) {
+  ASSERT_TRUE(fontInstalled("Noto Color Emoji"));
+  test::TempDir dir;
+  const auto log = dir / "lecture-log.jsonl";
+  std::ofstream(log) << R"({"at":"2026-03-04T01:00:20Z","cue":"start","phase":"run","end":"10:20","label":"🙂"})"
+                     << "\n"
+                     << R"({"at":"2026-03-04T01:20:00Z","cue":"end","phase":"end","end":"10:20","label":"🙂"})"
+                     << "\n";
+  FakeClock clock(*LectureLine::parseTime("2026-03-07T00:00:00Z"));
+  PixbufPngWriter png;
+  LecturePanel panel(log, Calendar{"Asia/Seoul"}, clock, png);
+  panel.go("2026-03-04");
+  ASSERT_TRUE(panel.save(dir / "day.svg", "svg"));
+  ASSERT_TRUE(panel.save(dir / "day.png", "png"));
+
+  std::string named = contents(dir / "day.svg");
+  const std::string label = "\">🙂</text>";
+  const auto at = named.find(label);
+  ASSERT_NE(at, std::string::npos) << named;
+  named.replace(at, label.size(), "\" font-family=\"Noto Color Emoji\">🙂</text>");
+  ASSERT_TRUE(png.write(named, dir / "named.png", 2));
+  EXPECT_TRUE(samePixels(dir / "day.png", dir / "named.png"));
 }
 
 }  // namespace

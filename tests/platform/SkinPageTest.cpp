@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -165,9 +166,26 @@ Surface matted(cairo_surface_t* page) {
   return out;
 }
 
-uint8_t alphaAt(cairo_surface_t* image, Spot p) {
-  const unsigned char* row = cairo_image_surface_get_data(image) + int(p.y) * cairo_image_surface_get_stride(image);
-  return reinterpret_cast<const uint32_t*>(row)[int(p.x)] >> 24;
+uint32_t pixelAt(cairo_surface_t* image, int x, int y) {
+  const unsigned char* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+  return reinterpret_cast<const uint32_t*>(row)[x];
+}
+
+uint8_t alphaAt(cairo_surface_t* image, Spot p) { return pixelAt(image, int(p.x), int(p.y)) >> 24; }
+
+// Opaque yellow pixels in a box (left, top, width, height) of the picture: the face of 🙂 in a
+// colour emoji font, where a missing glyph or a plain font draws only white and grey.
+int yellowPixelsIn(cairo_surface_t* image, const json& box) {
+  const double left = box[0], top = box[1], right = left + box[2].get<double>(), bottom = top + box[3].get<double>();
+  const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+  int count = 0;
+  for (int y = std::max(0, int(top)); y < std::min(height, int(bottom)); ++y)
+    for (int x = std::max(0, int(left)); x < std::min(width, int(right)); ++x) {
+      const uint32_t p = pixelAt(image, x, y);
+      const int a = p >> 24, r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+      if (a > 200 && r > 200 && g > 150 && b < 100) ++count;
+    }
+  return count;
 }
 
 TEST_F(SkinPageTest, SaysReadyWithTheWholeScriptInterfaceAndDrawsNothingBeforeARender) {
@@ -208,6 +226,24 @@ TEST_F(SkinPageTest, RunShowsMinutesEndAndTheLabelAsTextPinnedToTheCorner) {
   render({{"phase", "run"}, {"remain", 12}, {"end", "14:30"}, {"label", std::string(300, 'W')}});
   const json cut = rectWhen([&](const json& r) { return r["w"] != width; });
   EXPECT_LE(cut["w"].get<double>(), 470);
+}
+
+TEST_F(SkinPageTest, AnEmojiInTheLabelIsDrawnInColour) {
+  render({{"phase", "run"}, {"remain", 12}, {"end", "14:30"}, {"label", "토론 🙂"}});
+  shownRect();
+  ASSERT_TRUE(settled());
+  const json label =
+      js("(r => [r.left, r.top, r.width, r.height])(document.getElementById('label').getBoundingClientRect())");
+  int yellow = 0;
+  // The emoji font may load after the first frame: look until it is drawn.
+  EXPECT_TRUE(test::runMainLoopUntil(
+      [&] {
+        Surface image = snapshot();
+        yellow = image ? yellowPixelsIn(image.get(), label) : 0;
+        return yellow > 30;
+      },
+      20s))
+      << yellow << " yellow pixels in the label at " << label.dump();
 }
 
 TEST_F(SkinPageTest, HoverShowsTheBarAndHitNamesWhatLiesUnderAPoint) {
