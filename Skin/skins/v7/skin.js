@@ -20,8 +20,8 @@
   const RING_CUES = ['start', 'warn10', 'warn5', 'end'];
   // Buttons that act only while the practice runs; at the end they are dimmed and inert.
   const RUN_ONLY = ['minus1', 'plus1', 'music'];
-  // The smallest share of its size a long label shrinks to; only a label longer than a link can
-  // give still overflows at that size, and is cut with "…".
+  // The smallest share of its size a long label shrinks to, still larger than the song line; a
+  // label that overflows even then is cut with "…".
   const LABEL_LEAST_FIT = 0.75;
   const ZERO = { w: 0, h: 0, hw: 0, hh: 0, bw: 0, bh: 0, mini: false, vx: 0, vy: 0, vw: 0, vh: 0, tx: 0, tw: 0,
                  aw: 0, ax: 0, bx: 0, ay: 0 };
