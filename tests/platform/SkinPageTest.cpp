@@ -398,6 +398,60 @@ TEST_F(SkinPageTest, EverySizeFollowsTheUnit) {
   EXPECT_EQ(rectWhen([&](const json& r) { return r["w"] == one["w"]; }), one);
 }
 
+// Where the label's text is drawn: its characters, whether it overflows its box (and so ends in
+// "…"), whether every line box of the text lies inside the label and inside the capsule's padding
+// box, and its font size in pixels.
+const char* const kLabelDrawn = R"((() => {
+  const label = document.getElementById('label'), cap = document.getElementById('cap');
+  const c = cap.getBoundingClientRect();
+  const padding = { left: c.left + cap.clientLeft, top: c.top + cap.clientTop,
+                    right: c.left + cap.clientLeft + cap.clientWidth, bottom: c.top + cap.clientTop + cap.clientHeight };
+  const within = (r, box) => r.left >= box.left && r.right <= box.right && r.top >= box.top && r.bottom <= box.bottom;
+  const range = document.createRange();
+  range.selectNodeContents(label);
+  const lines = Array.from(range.getClientRects());
+  const own = label.getBoundingClientRect();
+  return { text: label.textContent, overflow: label.scrollWidth - label.clientWidth,
+           inside: lines.length > 0 && lines.every(r => within(r, own) && within(r, padding)),
+           size: parseFloat(getComputedStyle(label).fontSize), w: c.width, h: c.height };
+})())";
+
+TEST_F(SkinPageTest, TheLongestLabelReadsWholeAtEverySizeAndAShortOneKeepsItsFont) {
+  const struct {
+    const char* what;
+    const char* label;
+    bool fitsToday;
+  } labels[] = {
+      {"20 Korean letters", "가나다라마바사아자차카타파하가나다라마바", false},
+      {"20 wide Latin letters", "WWWWWWWWWWWWWWWWWWWW", false},
+      {"a short label", "토론", true},
+  };
+  for (const char* lang : {"ko", "en"}) {
+    for (double unit : {0.8, 1.0, 1.25, 1.5}) {
+      for (const auto& c : labels) {
+        const std::string where = std::string(c.what) + ", " + lang + ", unit " + std::to_string(unit);
+        js(std::string("tavi.setLang('") + lang + "'); tavi.setUnit(" + std::to_string(unit) + ")");
+        render({{"phase", "run"}, {"remain", 12}, {"end", "14:30"}, {"label", c.label}});
+        const json drawn = js(kLabelDrawn);
+        EXPECT_EQ(drawn["text"], c.label) << where;
+        EXPECT_LE(drawn["overflow"].get<double>(), 0) << where;
+        EXPECT_EQ(drawn["inside"], true) << where;
+        const double size = drawn["size"], today = 22 * unit;
+        if (c.fitsToday)
+          EXPECT_NEAR(size, today, 0.01) << where;
+        else  // still no smaller than the song line under it
+          EXPECT_GE(size, 16 * unit) << where;
+        // The panel takes the capsule's size from what the page reports.
+        const json rect = rectWhen([&](const json& r) {
+          return std::abs(r["w"].get<double>() - drawn["w"].get<double>()) < 0.01 &&
+                 std::abs(r["h"].get<double>() - drawn["h"].get<double>()) < 0.01;
+        });
+        EXPECT_NEAR(rect["w"].get<double>(), drawn["w"].get<double>(), 0.01) << where;
+      }
+    }
+  }
+}
+
 TEST_F(SkinPageTest, TenAndFiveMinutesAndTheEndEachLookDifferent) {
   const std::string style =
       "[getComputedStyle(document.getElementById('big')).color,"

@@ -20,6 +20,9 @@
   const RING_CUES = ['start', 'warn10', 'warn5', 'end'];
   // Buttons that act only while the practice runs; at the end they are dimmed and inert.
   const RUN_ONLY = ['minus1', 'plus1', 'music'];
+  // The smallest share of its size a long label shrinks to, still larger than the song line; a
+  // label that overflows even then is cut with "…".
+  const LABEL_LEAST_FIT = 0.75;
   const ZERO = { w: 0, h: 0, hw: 0, hh: 0, bw: 0, bh: 0, mini: false, vx: 0, vy: 0, vw: 0, vh: 0, tx: 0, tw: 0,
                  aw: 0, ax: 0, bx: 0, ay: 0 };
 
@@ -93,7 +96,20 @@
 
     setText(el.miniNum, big);
     setText(el.miniUnit, ended ? '' : loc('분', 'min'));
+    fitLabel();
     refresh();
+  }
+
+  // Fitted afresh with every drawing: the room depends on the unit, the language and the other
+  // lines, which widen the capsule up to its widest.
+  function fitLabel() {
+    const label = el.label;
+    label.style.removeProperty('--fit');
+    if (label.hidden || el.stack.hidden) return;
+    for (let fit = 1; label.scrollWidth > label.clientWidth && fit > LABEL_LEAST_FIT;) {
+      fit = Math.max(LABEL_LEAST_FIT, fit * 0.99 * label.clientWidth / label.scrollWidth);
+      label.style.setProperty('--fit', fit);
+    }
   }
 
   function refresh() {
