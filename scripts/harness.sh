@@ -6,8 +6,8 @@
 #   eval "$(scripts/harness.sh start)" start and export the environment (HARNESS_DIR among it)
 #   scripts/harness.sh stop            stop the harness named by HARNESS_DIR
 #
-# Knobs: HARNESS_WM=mutter|xfwm4|xfwm4-plain|none (default mutter; xfwm4 runs its own compositor,
-#        xfwm4-plain runs none: transparent pixels are black, as under openbox or i3),
+# Knobs: HARNESS_WM=mutter|xfwm4|xfwm4-plain|fluxbox|none (default mutter; xfwm4 runs its own
+#        compositor, xfwm4-plain and fluxbox run none: transparent pixels are black, as under openbox or i3),
 #        HARNESS_SCREEN=WxHxD (default 1280x800x24), HARNESS_PULSE=1|0 (default 1),
 #        HARNESS_TIMEOUT=seconds for `run` (default 3600), HARNESS_DIR=state folder (default: mktemp -d).
 set -euo pipefail
@@ -93,8 +93,10 @@ start_wm() {
     mutter) cmd=(mutter --x11 --sm-disable) ;;
     xfwm4) cmd=(xfwm4 --compositor=on) ;;
     xfwm4-plain) cmd=(xfwm4 --compositor=off) ;;
+    # Fluxbox writes its first-run configuration to ~/.fluxbox; a home of its own keeps it in the harness.
+    fluxbox) mkdir -p "$HARNESS_DIR/home"; cmd=(env HOME="$HARNESS_DIR/home" fluxbox) ;;
     none) return 0 ;;
-    *) say "unknown HARNESS_WM '$WM' (mutter, xfwm4, xfwm4-plain or none)"; return 1 ;;
+    *) say "unknown HARNESS_WM '$WM' (mutter, xfwm4, xfwm4-plain, fluxbox or none)"; return 1 ;;
   esac
   "${cmd[@]}" </dev/null >"$HARNESS_DIR/wm.log" 2>&1 &
   record wm $!
