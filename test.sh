@@ -14,6 +14,8 @@ HARNESS_WM=xfwm4 scripts/harness.sh run build/bin/platform_tests --gtest_filter=
 HARNESS_WM=kwin scripts/harness.sh run build/bin/platform_tests --gtest_filter='OverlayPanelTest.*:TwoDisplaysTest.*:CapsulePictureTest.*'
 # And under a window manager that composites nothing, where transparent pixels are black.
 HARNESS_WM=xfwm4-plain scripts/harness.sh run build/bin/platform_tests --gtest_filter='OverlayPanelTest.*:TwoDisplaysTest.*:CapsulePictureTest.*'
+# Under fluxbox, whose XEmbed tray takes the status item's stand-in icon.
+HARNESS_WM=fluxbox scripts/harness.sh run ctest --test-dir build --output-on-failure -R '^app_test_gtk_criticals$'
 if [ -e scripts/fuzz.sh ]; then
   scripts/fuzz.sh
 fi

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "BuildConfig.h"
+#include "app/StatusIndicator.h"
 #include "base/AppInfo.h"
 #include "base/Edition.h"
 #include "outputs/Diag.h"
@@ -61,11 +62,7 @@ AppIndicatorStatusItem::AppIndicatorStatusItem(AppParts parts) : menu_(parts) {
   const std::string id = applicationId();
   // Panels recolour a symbolic icon to suit their own colours.
   const std::string icon = id + "-symbolic";
-  const auto themePath = iconThemePath();
-  indicator_ = GObjectPtr<AppIndicator>::adopt(
-      themePath ? app_indicator_new_with_path(id.c_str(), icon.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                              themePath->c_str())
-                : app_indicator_new(id.c_str(), icon.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
+  indicator_ = newStatusIndicator(id, icon, iconThemePath());
   const std::string appName = Edition::current().appName();
   app_indicator_set_icon_full(indicator_.get(), icon.c_str(), appName.c_str());
   app_indicator_set_title(indicator_.get(), appName.c_str());

@@ -6,10 +6,10 @@
 #   eval "$(scripts/harness.sh start)" start and export the environment (HARNESS_DIR among it)
 #   scripts/harness.sh stop            stop the harness named by HARNESS_DIR
 #
-# Knobs: HARNESS_WM=mutter|xfwm4|xfwm4-plain|kwin|none (default mutter; xfwm4 runs its own compositor,
-#        xfwm4-plain runs none: transparent pixels are black, as under openbox or i3; kwin is
-#        kwin_x11 compositing with OpenGL on llvmpipe, and its shortcut daemon, both with a home
-#        in the state folder; on llvmpipe KWin animates nothing),
+# Knobs: HARNESS_WM=mutter|xfwm4|xfwm4-plain|kwin|fluxbox|none (default mutter; xfwm4 runs its own
+#        compositor, xfwm4-plain and fluxbox run none: transparent pixels are black, as under openbox
+#        or i3; kwin is kwin_x11 compositing with OpenGL on llvmpipe, and its shortcut daemon, both
+#        with a home in the state folder; on llvmpipe KWin animates nothing),
 #        HARNESS_SCREEN=WxHxD (default 1280x800x24), HARNESS_PULSE=1|0 (default 1),
 #        HARNESS_TIMEOUT=seconds for `run` (default 3600), HARNESS_DIR=state folder (default: mktemp -d).
 set -euo pipefail
@@ -97,8 +97,10 @@ start_wm() {
     xfwm4-plain) cmd=(xfwm4 --compositor=off) ;;
     kwin) kwin_home && start_kglobalaccel || return 1
       cmd=("${KWIN_ENV[@]}" kwin_x11) ;;
+    # Fluxbox writes its first-run configuration to ~/.fluxbox; a home of its own keeps it in the harness.
+    fluxbox) mkdir -p "$HARNESS_DIR/home"; cmd=(env HOME="$HARNESS_DIR/home" fluxbox) ;;
     none) return 0 ;;
-    *) say "unknown HARNESS_WM '$WM' (mutter, xfwm4, xfwm4-plain, kwin or none)"; return 1 ;;
+    *) say "unknown HARNESS_WM '$WM' (mutter, xfwm4, xfwm4-plain, kwin, fluxbox or none)"; return 1 ;;
   esac
   "${cmd[@]}" </dev/null >"$HARNESS_DIR/wm.log" 2>&1 &
   record wm $!

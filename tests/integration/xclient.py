@@ -18,6 +18,14 @@ class X11Client:
         self.display = self.x11.XOpenDisplay(None)
         assert self.display, "no X display"
 
+    def selection_owner(self, name):
+        """The window that owns the selection (a tray manager's _NET_SYSTEM_TRAY_S0), or 0."""
+        self.x11.XInternAtom.restype = ctypes.c_ulong
+        self.x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        self.x11.XGetSelectionOwner.restype = ctypes.c_ulong
+        self.x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        return self.x11.XGetSelectionOwner(self.display, self.x11.XInternAtom(self.display, name.encode(), 0))
+
     def close(self):
         self.x11.XCloseDisplay(self.display)
 
