@@ -8,9 +8,10 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
-from desktop import App  # noqa: E402
+from desktop import App, point_at, wait_until  # noqa: E402
 from proc import cpu_percent, family, pss_mb  # noqa: E402
-from screen import FPS, Recording, first_change  # noqa: E402
+from screen import CORNER, FPS, Recording, changed_box, differing, first_change, grab, settled_since, \
+    steady_grab  # noqa: E402
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "60"))
 
@@ -24,7 +25,26 @@ def link_to_screen(app, link):
     return None if frames is None else frames * 1000 / FPS
 
 
+def leave_to_bar_gone(centre):
+    """Frames from the pointer leaving the hovered capsule to the first frame from which the corner
+    shows the capsule at rest, or None when the bar never went. The capsule stays hovered for the
+    hover grace (0.4 s, 20 frames) after the pointer left; what follows is the redraw."""
+    resting = steady_grab(CORNER)
+    point_at(*centre)
+    if not wait_until(lambda: differing(resting, grab(CORNER)) > 500, timeout=10):
+        return None
+    steady_grab(CORNER)
+    recording = Recording()
+    first = recording.frames_so_far()
+    point_at(100, 700)
+    time.sleep(1.0)
+    frames = recording.stop()
+    gone = wait_until(lambda: differing(resting, grab(CORNER)) < 50, timeout=2)
+    return settled_since(frames, first) if gone else None
+
+
 def main():
+    empty = steady_grab(CORNER)
     app = App().start_behind_slides()
     try:
         app.ready()
@@ -42,6 +62,12 @@ def main():
                 times.append(t)
         print(f"link to the capsule showing it (ms, frames at {FPS}/s, {len(times)} runs): "
               + (f"median {statistics.median(times):.0f}, max {max(times):.0f}" if times else "no change seen"))
+        box = changed_box(empty, steady_grab(CORNER))
+        centre = (CORNER[0] + box[0] + box[2] // 2, CORNER[1] + box[1] + box[3] // 2)
+        leaves = [leave_to_bar_gone(centre) for _ in range(5)]
+        seen = [n for n in leaves if n is not None]
+        print(f"pointer off the capsule to the bar gone (frames at {FPS}/s, {len(seen)} of {len(leaves)} runs): "
+              + (f"median {statistics.median(seen)}, max {max(seen)}" if seen else "the bar stayed"))
     finally:
         app.stop()
 

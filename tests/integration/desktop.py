@@ -164,12 +164,16 @@ class App:
 class OtherWindow:
     """A window of another process that holds the keyboard focus, like a slide show."""
 
-    def __init__(self):
-        self.proc = subprocess.Popen([os.path.join(BUILD, "bin", "test_window"), "slides"],
+    def __init__(self, *options):
+        self.proc = subprocess.Popen([os.path.join(BUILD, "bin", "test_window"), "slides", *options],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         self.xid = int(self.proc.stdout.readline().strip(), 0)
         subprocess.run(["xdotool", "windowactivate", "--sync", str(self.xid)], check=False)
         assert wait_until(lambda: active_window() == self.xid), "the other window took no focus"
+
+    def title(self):
+        r = subprocess.run(["xdotool", "getwindowname", str(self.xid)], capture_output=True, text=True)
+        return r.stdout.strip()
 
     def close(self):
         self.proc.stdin.close()  # the window quits when its input closes

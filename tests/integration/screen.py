@@ -34,6 +34,17 @@ def steady_grab(region, tries=20):
     return last
 
 
+def changed_box(a, b, threshold=40):
+    """(x, y, w, h) around the pixels that differ clearly between two grabs of the same region, or
+    None when none does."""
+    spots = [(c, r) for r, (ra, rb) in enumerate(zip(a, b)) for c, (pa, pb) in enumerate(zip(ra, rb))
+             if sum(abs(i - j) for i, j in zip(pa, pb)) > threshold]
+    if not spots:
+        return None
+    xs, ys = [c for c, _ in spots], [r for _, r in spots]
+    return min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1
+
+
 def differing(a, b, threshold=40):
     """How many pixels differ clearly between two grabs of the same region."""
     return sum(1 for ra, rb in zip(a, b) for pa, pb in zip(ra, rb)

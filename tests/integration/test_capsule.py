@@ -1,8 +1,10 @@
 import os
 import signal
 
-from desktop import AppTestCase, wait_until
-from screen import CORNER, differing, grab
+import subprocess
+
+from desktop import AppTestCase, OtherWindow, point_at, wait_until
+from screen import CORNER, changed_box, differing, grab, steady_grab
 
 # A region far from the capsule's corner that must stay untouched.
 ELSEWHERE = (0, 400, 480, 200)
@@ -69,6 +71,30 @@ class CapsuleTest(AppTestCase):
         self.assertTrue(wait_until(lambda: differing(empty_corner, grab(CORNER)) < 50, timeout=10),
                         "the capsule stays after finish")
         self.assertTrue(self.app.alive())
+
+    def test_the_bar_goes_with_the_pointer_and_a_click_where_it_was_reaches_the_slides(self):
+        slides = OtherWindow("--fullscreen", "--log-clicks")
+        self.addCleanup(slides.close)
+        empty = steady_grab(CORNER)
+        self.app.start("daveviduz://start?min=20")
+        self.assertTrue(wait_until(lambda: self.shows_capsule(empty), timeout=30), "no capsule")
+        resting = steady_grab(CORNER)
+        capsule = changed_box(empty, resting)
+        x0, y0 = CORNER[:2]
+        point_at(x0 + capsule[0] + capsule[2] // 2, y0 + capsule[1] + capsule[3] // 2)
+        self.assertTrue(wait_until(lambda: differing(resting, grab(CORNER)) > 500, timeout=10), "no bar")
+        bar = changed_box(resting, steady_grab(CORNER))
+        # The first button of the bar, "−1", at its left end.
+        minus = (x0 + bar[0] + bar[3] // 2, y0 + bar[1] + bar[3] // 2)
+
+        point_at(100, 700)
+        self.assertTrue(wait_until(lambda: differing(resting, grab(CORNER)) < 50, timeout=10),
+                        "the bar stays drawn after the pointer left")
+        point_at(*minus)
+        subprocess.run(["xdotool", "click", "1"], check=True)
+        clicked = f"slides clicked {minus[0]},{minus[1]}"
+        self.assertTrue(wait_until(lambda: slides.title() == clicked, timeout=10), slides.title())
+        self.assertNotIn("changed", [m.get("cue") for m in self.app.moments()])
 
     def test_only_the_web_process_loads_a_gpu_driver(self):
         # A driver brings its shader compiler, tens of MB, into each process that loads it; the
