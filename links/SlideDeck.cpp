@@ -56,6 +56,51 @@ std::string textFrame(double y, double height, const std::string& paragraphStyle
          "</text:p></draw:text-box></draw:frame>";
 }
 
+// Impress formats each script with its own attributes (Hangul takes the Asian ones), so each is
+// given the size, the weight and a font, the capsule's, from the fonts the package recommends.
+// Hangul in no named font falls back, a whole run at once, to a font with the run's other
+// characters: for a label with an emoji the emoji font, which draws the Hangul as boxes.
+struct Script {
+  const char *name, *family, *size, *weight, *font;
+};
+constexpr Script scripts[] = {
+    {"style:font-name", "fo:font-family", "fo:font-size", "fo:font-weight", "DejaVu Sans"},
+    {"style:font-name-asian", "style:font-family-asian", "style:font-size-asian", "style:font-weight-asian",
+     "NanumGothic"},
+    {"style:font-name-complex", "style:font-family-complex", "style:font-size-complex", "style:font-weight-complex",
+     "DejaVu Sans"},
+};
+
+std::string attribute(const char* name, const std::string& value) {
+  return std::string(" ") + name + "=\"" + SlideDeck::xmlEscaped(value) + '"';
+}
+
+// A family name as XSL-FO writes it, quoted for its spaces.
+std::string quoted(const char* font) { return std::string("'") + font + "'"; }
+
+std::string fontFaces() {
+  std::string faces;
+  for (const auto& script : scripts) {
+    const std::string face = attribute("style:name", script.font);
+    if (faces.find(face) != std::string::npos) continue;
+    faces += "<style:font-face" + face + attribute("svg:font-family", quoted(script.font)) +
+             R"( style:font-family-generic="swiss" style:font-pitch="variable"/>)";
+  }
+  return "<office:font-face-decls>" + faces + "</office:font-face-decls>";
+}
+
+std::string paragraphStyle(const std::string& name, const std::string& colour, int points, bool bold,
+                           const std::string& paragraph = "") {
+  std::string text = attribute("fo:color", colour);
+  for (const auto& script : scripts) {
+    text += attribute(script.name, script.font) + attribute(script.family, quoted(script.font)) +
+            attribute(script.size, std::to_string(points) + "pt");
+    if (bold) text += attribute(script.weight, "bold");
+  }
+  return R"(<style:style style:name=")" + name + R"(" style:family="paragraph">)" + paragraph +
+         "<style:text-properties" + text + "/></style:style>";
+}
+
 std::string manifest() {
   return R"(<?xml version="1.0" encoding="UTF-8"?>)"
          R"(<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3">)"
@@ -127,17 +172,14 @@ std::string SlideDeck::content() const {
               R"(<draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="round-rectangle")"
               R"( draw:modifiers="3600"/></draw:custom-shape>)";
   }
-  return R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content)" + std::string(namespaces) +
-         R"(><office:automatic-styles>)" + buttonStyle("start", "#2e7d32") + buttonStyle("adjust", "#1565c0") +
-         buttonStyle("finish", "#c62828") + buttonStyle("other", "#546e7a") +
+  return R"(<?xml version="1.0" encoding="UTF-8"?><office:document-content)" + std::string(namespaces) + ">" +
+         fontFaces() + "<office:automatic-styles>" + buttonStyle("start", "#2e7d32") +
+         buttonStyle("adjust", "#1565c0") + buttonStyle("finish", "#c62828") + buttonStyle("other", "#546e7a") +
          R"(<style:style style:name="plain" style:family="graphic"><style:graphic-properties draw:stroke="none")"
-         R"( draw:fill="none"/></style:style>)"
-         R"(<style:style style:name="button" style:family="paragraph"><style:paragraph-properties fo:text-align="center"/>)"
-         R"(<style:text-properties fo:color="#ffffff" fo:font-size="18pt" fo:font-weight="bold"/></style:style>)"
-         R"(<style:style style:name="title" style:family="paragraph"><style:text-properties fo:color="#1f1f1f")"
-         R"( fo:font-size="32pt" fo:font-weight="bold"/></style:style>)"
-         R"(<style:style style:name="hint" style:family="paragraph"><style:text-properties fo:color="#555555")"
-         R"( fo:font-size="16pt"/></style:style></office:automatic-styles>)"
+         R"( draw:fill="none"/></style:style>)" +
+         paragraphStyle("button", "#ffffff", 18, true, R"(<style:paragraph-properties fo:text-align="center"/>)") +
+         paragraphStyle("title", "#1f1f1f", 32, true) + paragraphStyle("hint", "#555555", 16, false) +
+         "</office:automatic-styles>"
          R"(<office:body><office:presentation><draw:page draw:name="buttons" draw:master-page-name="Default">)" +
          textFrame(0.8, 1.6, "title", loc("타이머 버튼", "Timer buttons")) +
          textFrame(2.4, 1.2, "hint",

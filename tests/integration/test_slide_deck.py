@@ -16,6 +16,23 @@ START_GREEN, ADJUST_BLUE = "#2e7d32", "#1565c0"  # the deck's button colours
 UNO_PYTHON = "/usr/bin/python3"  # LibreOffice's UNO bridge is built for the system Python
 
 
+# The fonts the deck names for Western text, Hangul (Impress's Asian script) and complex scripts.
+SCRIPT_FONTS = {"": "DejaVu Sans", "Asian": "NanumGothic", "Complex": "DejaVu Sans"}
+
+
+def script(run):
+    """The script Impress formats a run of text in: each run it reports holds one."""
+    if any("\uac00" <= c <= "\ud7a3" or "\u3131" <= c <= "\u318e" for c in run["text"]):
+        return "Asian"
+    return ""
+
+
+def script_format(run):
+    """The size, weight and font Impress gives the run in its script."""
+    suffix = script(run)
+    return run["height" + suffix], run["weight" + suffix], run["font" + suffix]
+
+
 def cm(value):
     assert value.endswith("cm"), value
     return float(value[:-2])
@@ -44,6 +61,19 @@ class SlideDeckTest(AppTestCase):
         office = Impress(self.app.env, self.app.home)
         self.addCleanup(office.stop)
         return office
+
+    def uno(self, *args, office_args=()):
+        """What impress_uno.py prints for `args`, run against an office of its own."""
+        pipe = f"tavi-test-{os.getpid()}"
+        office = self.office().start(*office_args, f"--accept=pipe,name={pipe};urp;")
+        try:
+            r = subprocess.run([UNO_PYTHON, os.path.join(os.path.dirname(__file__), "impress_uno.py"), pipe, *args],
+                               env=office.env, capture_output=True, text=True, timeout=300)
+        except subprocess.TimeoutExpired as e:
+            self.fail(f"impress_uno.py {args} did not finish: {e.stderr} {office.output()}")
+        office.stop()
+        self.assertEqual(r.returncode, 0, r.stderr + office.output())
+        return json.loads(r.stdout.strip().splitlines()[-1])
 
     def test_a_button_clicked_in_a_real_impress_slide_show_starts_the_practice(self):
         register_handler(self.app.env, APP)
@@ -101,17 +131,38 @@ class SlideDeckTest(AppTestCase):
         self.addCleanup(holder.stdin.close)
         link = holder.stdout.readline().strip()
         self.assertTrue(link.startswith("daveviduz://start?min=25&label=%"), link)
-        pipe = f"tavi-test-{os.getpid()}"
-        office = self.office().start("--impress", f"--accept=pipe,name={pipe};urp;")
-        try:
-            r = subprocess.run([UNO_PYTHON, os.path.join(os.path.dirname(__file__), "impress_uno.py"), pipe],
-                               env=office.env, capture_output=True, text=True, timeout=300)
-        except subprocess.TimeoutExpired as e:
-            self.fail(f"the paste did not finish: {e.stderr} {office.output()}")
-        self.assertEqual(r.returncode, 0, r.stderr + office.output())
-        pasted = json.loads(r.stdout.strip().splitlines()[-1])
+        pasted = self.uno("paste", office_args=("--impress",))
         self.assertEqual(len(pasted), 1, pasted)
         self.assertEqual(pasted[0]["text"], LABEL + " (25분)")
         # Impress keeps the link as it was written or decoded, as it keeps links in files; either
         # way the application reads it back to the same start.
         self.assertEqual(unquote(pasted[0]["url"]), unquote(link))
+
+    def test_impress_shows_the_deck_in_its_sizes_weights_and_fonts_in_every_script(self):
+        bold = 150.0  # com.sun.star.awt.FontWeight.BOLD
+        for edition, title in (("kr", "타이머 버튼"), ("global", "Timer buttons")):
+            with self.subTest(edition=edition):
+                deck = os.path.join(self.app.home, f"deck-{edition}.odp")
+                made = subprocess.run([APP, "--slide-deck", deck, "--min", "25", "--label", LABEL],
+                                      env=dict(self.app.env, TAVI_TEST_EDITION=edition),
+                                      capture_output=True, text=True, timeout=30)
+                self.assertEqual((made.returncode, made.stderr), (0, ""))
+                shapes = self.uno("runs", deck, office_args=("--headless",))
+                # The buttons are the named shapes; the title and the hint are not.
+                checked = {"".join(run["text"] for run in shape["runs"]): (18, bold) for shape in shapes
+                           if shape["name"]}
+                checked[title] = (32, bold)
+                seen = []
+                for shape in shapes:
+                    text = "".join(run["text"] for run in shape["runs"])
+                    if text not in checked:
+                        continue
+                    seen.append(text)
+                    for run in shape["runs"]:
+                        with self.subTest(shape=text, run=run["text"]):
+                            self.assertEqual(script_format(run), (*checked[text], SCRIPT_FONTS[script(run)]))
+                self.assertIn(title, seen, shapes)
+                self.assertGreater(len(seen), 10, shapes)
+                # Hangul beside an emoji keeps its own font; only the emoji falls back to the emoji font.
+                emoji = [run for shape in shapes for run in shape["runs"] if "🙂" in run["text"]]
+                self.assertEqual([run["fontAsian"] for run in emoji], ["NanumGothic"], emoji)

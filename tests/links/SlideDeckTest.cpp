@@ -4,8 +4,10 @@
 #include <zip.h>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,51 @@ TEST(SlideDeckTest, EveryButtonCarriesItsLinkInOrderAndReadsBackToItsCommand) {
     EXPECT_NE(content.find(shown), std::string::npos) << button.caption;
   }
   EXPECT_EQ(commands, expected);
+}
+
+std::map<std::string, std::string> attributes(const std::string& element) {
+  static const std::regex attribute(R"re(([\w:-]+)="([^"]*)")re");
+  std::map<std::string, std::string> found;
+  for (auto it = std::sregex_iterator(element.begin(), element.end(), attribute); it != std::sregex_iterator(); ++it)
+    found[(*it)[1]] = xmlUnescaped((*it)[2]);
+  return found;
+}
+
+std::vector<std::map<std::string, std::string>> elements(const std::string& xml, const std::string& name) {
+  const std::regex element("<" + name + R"re(\b[^>]*>)re");
+  std::vector<std::map<std::string, std::string>> found;
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), element); it != std::sregex_iterator(); ++it)
+    found.push_back(attributes(it->str()));
+  return found;
+}
+
+// Impress formats Hangul with the Asian attributes and Arabic or Hebrew with the complex ones: each
+// text style gives every script the same size and weight, and a declared font of its own.
+TEST(SlideDeckTest, EveryTextStyleFormatsEveryScriptAlikeInADeclaredFont) {
+  test::TempDir dir;
+  ASSERT_EQ(SlideDeck(deckButtons()).write(dir / "deck.odp"), std::nullopt);
+  const std::string content = readPackage(dir / "deck.odp").at(3).data;
+  std::set<std::string> faces;
+  for (const auto& face : elements(content, "style:font-face")) faces.insert(face.at("style:name"));
+  const auto styles = elements(content, "style:text-properties");
+  ASSERT_EQ(styles.size(), 3u);
+  const std::vector<std::vector<std::string>> alike = {
+      {"fo:font-size", "style:font-size-asian", "style:font-size-complex"},
+      {"fo:font-weight", "style:font-weight-asian", "style:font-weight-complex"},
+  };
+  for (const auto& style : styles) {
+    for (const auto& names : alike) {
+      for (const auto& name : names) {
+        EXPECT_EQ(style.contains(name) ? style.at(name) : "", style.contains(names[0]) ? style.at(names[0]) : "")
+            << name;
+      }
+    }
+    EXPECT_TRUE(style.contains("fo:font-size"));
+    for (const auto& name : {"style:font-name", "style:font-name-asian", "style:font-name-complex"}) {
+      ASSERT_TRUE(style.contains(name)) << name;
+      EXPECT_TRUE(faces.contains(style.at(name))) << style.at(name);
+    }
+  }
 }
 
 TEST(SlideDeckTest, ButtonsStayOnTheSlideWithoutOverlapping) {
