@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "capsule/BackdropMatte.h"
 #include "platform/X11Display.h"
@@ -37,6 +38,49 @@ void addRounded(cairo_region_t* region, const RoundedRect& part) {
   if (middle.height > 0) cairo_region_union_rectangle(region, &middle);
 }
 
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+
+// An image in device pixels, `scale` to a point, as the panel's window has them.
+Surface imageSurface(int width, int height, int scale) {
+  Surface image(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale), cairo_surface_destroy);
+  if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return Surface(nullptr, cairo_surface_destroy);
+  cairo_surface_set_device_scale(image.get(), scale, scale);
+  return image;
+}
+
+// What the view keeps of the clip's rows and of their mirror image in the lower half.
+Surface viewStore(GtkWidget* view, const GdkRectangle& clip, int height, int scale) {
+  Surface store = imageSurface(gtk_widget_get_allocated_width(view), 2 * height, scale);
+  if (!store) return store;
+  cairo_t* cr = cairo_create(store.get());
+  cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
+  cairo_rectangle(cr, clip.x, 2 * height - clip.y - clip.height, clip.width, clip.height);
+  cairo_clip(cr);
+  GTK_WIDGET_GET_CLASS(view)->draw(view, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(store.get());
+  return store;
+}
+
+// The clip's pixels with their alpha recovered from the store's two drawings.
+Surface matted(cairo_surface_t* store, const GdkRectangle& clip, int height, int scale) {
+  Surface out = imageSurface(clip.width, clip.height, scale);
+  if (!out) return out;
+  const unsigned char* pixels = cairo_image_surface_get_data(store);
+  const int stride = cairo_image_surface_get_stride(store);
+  unsigned char* target = cairo_image_surface_get_data(out.get());
+  const int targetStride = cairo_image_surface_get_stride(out.get());
+  const int x = clip.x * scale, rows = clip.height * scale, mirror = 2 * height * scale - 1;
+  for (int row = 0; row < rows; ++row) {
+    const int y = clip.y * scale + row;
+    BackdropMatte::recoverRow(reinterpret_cast<const std::uint32_t*>(pixels + y * stride) + x,
+                              reinterpret_cast<const std::uint32_t*>(pixels + (mirror - y) * stride) + x,
+                              reinterpret_cast<std::uint32_t*>(target + row * targetStride), clip.width * scale);
+  }
+  cairo_surface_mark_dirty(out.get());
+  return out;
+}
+
 // Draws the view's upper half, each pixel's alpha recovered from the page's two drawings of itself.
 void drawMatted(GtkWidget* view, cairo_t* cr) {
   const int width = gtk_widget_get_allocated_width(view), height = gtk_widget_get_allocated_height(view) / 2;
@@ -44,39 +88,17 @@ void drawMatted(GtkWidget* view, cairo_t* cr) {
   if (width <= 0 || height <= 0 || !gdk_cairo_get_clip_rectangle(cr, &clip)) return;
   clip.width = std::min(clip.x + clip.width, width) - clip.x;
   clip.height = std::min(clip.y + clip.height, height) - clip.y;
-  if (clip.width <= 0 || clip.height <= 0) return;
-  cairo_surface_t* both = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, 2 * height);
-  cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, clip.width, clip.height);
-  if (cairo_surface_status(both) == CAIRO_STATUS_SUCCESS && cairo_surface_status(out) == CAIRO_STATUS_SUCCESS) {
-    cairo_t* store = cairo_create(both);
-    // The rows asked for and their mirror images.
-    cairo_rectangle(store, clip.x, clip.y, clip.width, clip.height);
-    cairo_rectangle(store, clip.x, 2 * height - clip.y - clip.height, clip.width, clip.height);
-    cairo_clip(store);
-    GTK_WIDGET_GET_CLASS(view)->draw(view, store);
-    cairo_destroy(store);
-    cairo_surface_flush(both);
-    const unsigned char* pixels = cairo_image_surface_get_data(both);
-    const int stride = cairo_image_surface_get_stride(both);
-    unsigned char* target = cairo_image_surface_get_data(out);
-    const int targetStride = cairo_image_surface_get_stride(out);
-    for (int row = 0; row < clip.height; ++row) {
-      const int y = clip.y + row;
-      const auto* black = reinterpret_cast<const std::uint32_t*>(pixels + y * stride) + clip.x;
-      const auto* white = reinterpret_cast<const std::uint32_t*>(pixels + (2 * height - 1 - y) * stride) + clip.x;
-      BackdropMatte::recoverRow(black, white, reinterpret_cast<std::uint32_t*>(target + row * targetStride),
-                                clip.width);
-    }
-    cairo_surface_mark_dirty(out);
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, out, clip.x, clip.y);
-    cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
-    cairo_fill(cr);
-    cairo_restore(cr);
-  }
-  cairo_surface_destroy(out);
-  cairo_surface_destroy(both);
+  if (clip.x < 0 || clip.y < 0 || clip.width <= 0 || clip.height <= 0) return;
+  const int scale = gtk_widget_get_scale_factor(view);
+  const Surface store = viewStore(view, clip, height, scale);
+  const Surface out = store ? matted(store.get(), clip, height, scale) : Surface(nullptr, cairo_surface_destroy);
+  if (!out) return;
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, out.get(), clip.x, clip.y);
+  cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
+  cairo_fill(cr);
+  cairo_restore(cr);
 }
 
 GObjectPtr<GdkCursor> namedCursor(GtkWidget* widget, CursorKind kind) {
