@@ -42,11 +42,11 @@
 #include "platform/ActiveWindowWatcher.h"
 #include "platform/ClockChangeWatcher.h"
 #include "platform/LinuxAwakeService.h"
-#include "platform/MainLoopScheduler.h"
+#include "base/MainLoopScheduler.h"
 #include "platform/MainProcessGraphics.h"
 #include "platform/SingleInstance.h"
 #include "platform/SleepWatcher.h"
-#include "platform/X11Displays.h"
+#include "base/X11Displays.h"
 #include "platform/X11HotKeyService.h"
 #include "timer/CallbackSink.h"
 

@@ -12,7 +12,7 @@
 #include "app/StatusMenu.h"
 #include "app/StatusMenuLine.h"
 #include "platform/GObjectPtr.h"
-#include "platform/MainLoopScheduler.h"
+#include "base/MainLoopScheduler.h"
 #include "platform/Signal.h"
 
 namespace tavi {

@@ -5,7 +5,7 @@
 #include "app/ShortcutSetup.h"
 #include "base/SettingsStore.h"
 #include "capsule/CapsuleControls.h"
-#include "capsule/DisplayList.h"
+#include "base/DisplayList.h"
 #include "capsule/OverlayController.h"
 #include "capsule/SkinBridge.h"
 #include "music/MusicSourceHub.h"

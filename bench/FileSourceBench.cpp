@@ -19,7 +19,7 @@
 
 #include "base/JsonSettingsStore.h"
 #include "music/GstFileSource.h"
-#include "platform/MainLoopScheduler.h"
+#include "base/MainLoopScheduler.h"
 #include "tests/support/SineWAV.h"
 
 using namespace tavi;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "capsule/Geometry.h"
+#include "base/Geometry.h"
 
 namespace tavi::CursorSplit {
 

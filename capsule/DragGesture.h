@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "capsule/DragPhase.h"
-#include "capsule/Geometry.h"
+#include "base/Geometry.h"
 
 namespace tavi {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "capsule/CursorKind.h"
-#include "capsule/Geometry.h"
+#include "base/Geometry.h"
 #include "capsule/SkinRect.h"
 
 namespace tavi {

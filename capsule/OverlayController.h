@@ -8,8 +8,8 @@
 
 #include "base/SettingsStore.h"
 #include "capsule/CapsulePos.h"
-#include "capsule/DisplayInfo.h"
-#include "capsule/DisplayList.h"
+#include "base/DisplayInfo.h"
+#include "base/DisplayList.h"
 #include "capsule/DragGesture.h"
 #include "capsule/MenuEntry.h"
 #include "capsule/OverlayWindow.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "capsule/DragLayout.h"
-#include "capsule/Geometry.h"
+#include "base/Geometry.h"
 #include "capsule/MenuEntry.h"
 
 namespace tavi {

@@ -10,7 +10,7 @@
 
 #include "base/SettingsStore.h"
 #include "capsule/CapsuleDisplay.h"
-#include "capsule/Geometry.h"
+#include "base/Geometry.h"
 #include "capsule/ScriptHost.h"
 #include "capsule/ScriptQueue.h"
 #include "capsule/SkinRect.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "capsule/Geometry.h"
+#include "base/Geometry.h"
 
 namespace tavi {
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppParts.h"
-#include "capsule/DisplayInfo.h"
+#include "base/DisplayInfo.h"
 #include "timer/Calendar.h"
 
 namespace tavi::ControlState {

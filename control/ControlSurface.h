@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "capsule/Geometry.h"
+#include "base/Geometry.h"
 
 namespace tavi {
 

@@ -16,7 +16,7 @@
 #include "lecture/PixbufPngWriter.h"
 #include "links/GtkClipboardWriter.h"
 #include "platform/GObjectPtr.h"
-#include "platform/MainLoopScheduler.h"
+#include "base/MainLoopScheduler.h"
 #include "platform/Signal.h"
 
 namespace tavi {

@@ -8,7 +8,7 @@
 
 #include "app/AppParts.h"
 #include "base/Scheduler.h"
-#include "capsule/Geometry.h"
+#include "base/Geometry.h"
 #include "capsule/ScriptHost.h"
 #include "capsule/ScriptQueue.h"
 #include "control/ControlSurface.h"

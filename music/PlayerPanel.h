@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capsule/Geometry.h"
+#include "base/Geometry.h"
 
 namespace tavi {
 

@@ -4,7 +4,7 @@
 
 #include "base/Scheduler.h"
 #include "base/SettingsStore.h"
-#include "capsule/DisplayList.h"
+#include "base/DisplayList.h"
 #include "music/YouTubePlayerWindow.h"
 
 namespace tavi {

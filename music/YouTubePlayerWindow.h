@@ -10,10 +10,10 @@
 
 #include "base/Scheduler.h"
 #include "base/SettingsStore.h"
-#include "capsule/DisplayList.h"
+#include "base/DisplayList.h"
 #include "capsule/ScriptHost.h"
 #include "capsule/ScriptQueue.h"
-#include "capsule/Geometry.h"
+#include "base/Geometry.h"
 #include "music/MusicPlayer.h"
 #include "music/PlayerPanel.h"
 

@@ -1,4 +1,4 @@
-#include "capsule/DisplayInfo.h"
+#include "base/DisplayInfo.h"
 
 #include <gtest/gtest.h>
 

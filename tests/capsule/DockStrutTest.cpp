@@ -1,4 +1,4 @@
-#include "capsule/DockStrut.h"
+#include "base/DockStrut.h"
 
 #include <gtest/gtest.h>
 

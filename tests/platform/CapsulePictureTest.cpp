@@ -20,7 +20,7 @@
 #include "capsule/SkinBridge.h"
 #include "capsule/TaviWebView.h"
 #include "platform/GObjectPtr.h"
-#include "platform/X11Displays.h"
+#include "base/X11Displays.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/TempDir.h"

@@ -18,7 +18,7 @@
 #include "music/GstAudioFileProbe.h"
 #include "music/GstFileSource.h"
 #include "music/GstOutputMonitor.h"
-#include "platform/MainLoopScheduler.h"
+#include "base/MainLoopScheduler.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/ScopedEnv.h"

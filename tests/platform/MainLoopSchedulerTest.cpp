@@ -1,4 +1,4 @@
-#include "platform/MainLoopScheduler.h"
+#include "base/MainLoopScheduler.h"
 
 #include <gtest/gtest.h>
 

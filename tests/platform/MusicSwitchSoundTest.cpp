@@ -13,7 +13,7 @@
 #include "music/GstFileSource.h"
 #include "music/MusicSourceHub.h"
 #include "music/PlaylistController.h"
-#include "platform/MainLoopScheduler.h"
+#include "base/MainLoopScheduler.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/FakeMusicPlayers.h"
 #include "tests/support/SineWAV.h"

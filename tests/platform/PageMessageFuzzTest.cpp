@@ -18,7 +18,7 @@
 #include "capsule/TaviWebView.h"
 #include "control/ControlState.h"
 #include "control/ControlWindow.h"
-#include "platform/X11Displays.h"
+#include "base/X11Displays.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/DiagCapture.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/X11Displays.h"
+#include "base/X11Displays.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/OtherWindow.h"

@@ -20,7 +20,7 @@
 #include "capsule/ScriptLiteral.h"
 #include "music/YouTubePlayerFactory.h"
 #include "outputs/TwoToneWAV.h"
-#include "platform/MainLoopScheduler.h"
+#include "base/MainLoopScheduler.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/DesktopTools.h"

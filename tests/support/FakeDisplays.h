@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "capsule/DisplayList.h"
+#include "base/DisplayList.h"
 
 namespace tavi::test {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "capsule/Geometry.h"
+#include "base/Geometry.h"
 
 namespace tavi {
 

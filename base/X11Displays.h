@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "capsule/DisplayList.h"
+#include "base/DisplayList.h"
 
 namespace tavi {
 

@@ -1,4 +1,4 @@
-#include "platform/X11Displays.h"
+#include "base/X11Displays.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "capsule/DockStrut.h"
+#include "base/DockStrut.h"
 #include "platform/X11Display.h"
 #include "platform/X11Property.h"
 

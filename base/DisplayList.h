@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "capsule/DisplayInfo.h"
+#include "base/DisplayInfo.h"
 
 namespace tavi {
 
