@@ -26,7 +26,7 @@
 #include "capsule/OverlayPanel.h"
 #include "capsule/OverlayTimers.h"
 #include "capsule/SkinBridge.h"
-#include "capsule/TaviWebView.h"
+#include "web/TaviWebView.h"
 #include "control/ControlWindow.h"
 #include "music/GstFileSource.h"
 #include "music/MusicSourceHub.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "base/AppInfo.h"
-#include "capsule/TaviWebView.h"
+#include "web/TaviWebView.h"
 #include "control/ControlWindow.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/WebProcesses.h"

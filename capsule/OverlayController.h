@@ -11,7 +11,7 @@
 #include "base/DisplayInfo.h"
 #include "base/DisplayList.h"
 #include "capsule/DragGesture.h"
-#include "capsule/MenuEntry.h"
+#include "web/MenuEntry.h"
 #include "capsule/OverlayWindow.h"
 #include "capsule/SkinBridge.h"
 #include "capsule/SkinRect.h"

@@ -5,7 +5,7 @@
 
 #include "capsule/DragLayout.h"
 #include "base/Geometry.h"
-#include "capsule/MenuEntry.h"
+#include "web/MenuEntry.h"
 
 namespace tavi {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/Edition.h"
-#include "capsule/ScriptLiteral.h"
+#include "web/ScriptLiteral.h"
 #include "outputs/Diag.h"
 #include "timer/ClockText.h"
 

@@ -10,7 +10,7 @@
 
 #include "base/AppInfo.h"
 #include "base/Edition.h"
-#include "capsule/ScriptLiteral.h"
+#include "web/ScriptLiteral.h"
 #include "base/SupportPaths.h"
 #include "outputs/Diag.h"
 #include "outputs/LogSink.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/AppParts.h"
-#include "capsule/TaviWebView.h"
+#include "web/TaviWebView.h"
 #include "control/ControlSurface.h"
 #include "control/ControlWindowController.h"
 #include "lecture/LecturePanel.h"

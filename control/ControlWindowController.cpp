@@ -14,7 +14,7 @@
 
 #include "app/URLCommand.h"
 #include "base/Edition.h"
-#include "capsule/ScriptLiteral.h"
+#include "web/ScriptLiteral.h"
 #include "control/ControlState.h"
 #include "control/Feedback.h"
 #include "music/MusicSourceKind.h"

@@ -1,6 +1,6 @@
 #include "music/PlayerPageHTML.h"
 
-#include "capsule/ScriptLiteral.h"
+#include "web/ScriptLiteral.h"
 
 namespace tavi {
 

@@ -6,7 +6,7 @@
 #include "base/Edition.h"
 #include "base/WebAddress.h"
 #include "music/YouTubeSignIn.h"
-#include "platform/WebDataStore.h"
+#include "web/WebDataStore.h"
 #include "timer/Clock.h"
 
 namespace tavi {

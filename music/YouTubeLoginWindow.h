@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/Scheduler.h"
-#include "capsule/TaviWebView.h"
+#include "web/TaviWebView.h"
 #include "music/SignInWindow.h"
 #include "platform/GObjectPtr.h"
 #include "platform/Signal.h"

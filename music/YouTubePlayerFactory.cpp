@@ -1,8 +1,8 @@
 #include "music/YouTubePlayerFactory.h"
 
-#include "capsule/TaviWebView.h"
+#include "web/TaviWebView.h"
 #include "music/GtkPlayerPanel.h"
-#include "platform/WebDataStore.h"
+#include "web/WebDataStore.h"
 
 namespace tavi {
 

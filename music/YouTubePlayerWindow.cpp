@@ -9,7 +9,7 @@
 #include "base/Edition.h"
 #include "base/WebAddress.h"
 #include "music/PlayerPageHTML.h"
-#include "capsule/ScriptLiteral.h"
+#include "web/ScriptLiteral.h"
 #include "outputs/Diag.h"
 
 namespace tavi {

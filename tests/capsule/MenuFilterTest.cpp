@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "capsule/MenuFilter.h"
+#include "web/MenuFilter.h"
 
 using namespace tavi;
 

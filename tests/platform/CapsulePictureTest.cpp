@@ -18,7 +18,7 @@
 #include "capsule/OverlayPanel.h"
 #include "capsule/OverlayTimers.h"
 #include "capsule/SkinBridge.h"
-#include "capsule/TaviWebView.h"
+#include "web/TaviWebView.h"
 #include "platform/GObjectPtr.h"
 #include "base/X11Displays.h"
 #include "tests/support/DesktopTools.h"

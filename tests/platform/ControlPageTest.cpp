@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "capsule/TaviWebView.h"
+#include "web/TaviWebView.h"
 #include "platform/GObjectPtr.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/GtkTest.h"

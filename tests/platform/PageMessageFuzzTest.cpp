@@ -15,7 +15,7 @@
 #include "capsule/OverlayController.h"
 #include "capsule/OverlayPanel.h"
 #include "capsule/SkinBridge.h"
-#include "capsule/TaviWebView.h"
+#include "web/TaviWebView.h"
 #include "control/ControlState.h"
 #include "control/ControlWindow.h"
 #include "base/X11Displays.h"

@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "capsule/TaviWebView.h"
+#include "web/TaviWebView.h"
 #include "platform/GObjectPtr.h"
 #include "platform/Signal.h"
 #include "tests/support/DesktopTools.h"

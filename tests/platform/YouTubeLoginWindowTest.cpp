@@ -13,7 +13,7 @@
 #include "base/SupportPaths.h"
 #include "music/YouTubeLoginWindow.h"
 #include "music/YouTubeSignIn.h"
-#include "platform/WebDataStore.h"
+#include "web/WebDataStore.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/DesktopTools.h"

@@ -17,7 +17,7 @@
 
 #include "base/Edition.h"
 #include "base/JsonSettingsStore.h"
-#include "capsule/ScriptLiteral.h"
+#include "web/ScriptLiteral.h"
 #include "music/YouTubePlayerFactory.h"
 #include "outputs/TwoToneWAV.h"
 #include "base/MainLoopScheduler.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "capsule/ScriptHost.h"
+#include "web/ScriptHost.h"
 
 namespace tavi::test {
 

@@ -1,4 +1,4 @@
-#include "platform/WebDataStore.h"
+#include "web/WebDataStore.h"
 
 #include <filesystem>
 #include <system_error>

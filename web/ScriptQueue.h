@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "capsule/ScriptHost.h"
+#include "web/ScriptHost.h"
 
 namespace tavi {
 

@@ -1,4 +1,4 @@
-#include "capsule/ScriptLiteral.h"
+#include "web/ScriptLiteral.h"
 
 #include <array>
 #include <charconv>

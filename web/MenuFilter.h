@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "capsule/MenuItemKind.h"
+#include "web/MenuItemKind.h"
 
 namespace tavi::MenuFilter {
 

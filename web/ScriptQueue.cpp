@@ -1,4 +1,4 @@
-#include "capsule/ScriptQueue.h"
+#include "web/ScriptQueue.h"
 
 #include <utility>
 

@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "capsule/MenuEntry.h"
-#include "capsule/ScriptHost.h"
+#include "web/MenuEntry.h"
+#include "web/ScriptHost.h"
 #include "platform/GObjectPtr.h"
 #include "platform/Signal.h"
 

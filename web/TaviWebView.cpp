@@ -1,11 +1,11 @@
-#include "capsule/TaviWebView.h"
+#include "web/TaviWebView.h"
 
 #include <algorithm>
 #include <memory>
 #include <system_error>
 
-#include "capsule/MenuFilter.h"
-#include "platform/WebDataStore.h"
+#include "web/MenuFilter.h"
+#include "web/WebDataStore.h"
 
 namespace tavi {
 

@@ -1,4 +1,4 @@
-#include "capsule/MenuFilter.h"
+#include "web/MenuFilter.h"
 
 namespace tavi::MenuFilter {
 
