@@ -11,7 +11,7 @@
 #include "app/AppShell.h"
 #include "app/HotKeys.h"
 #include "base/JsonSettingsStore.h"
-#include "app/URLInbox.h"
+#include "links/URLInbox.h"
 #include "outputs/ChimeSink.h"
 #include "platform/GObjectPtr.h"
 #include "platform/Signal.h"

@@ -16,7 +16,7 @@
 #include "base/AppInfo.h"
 #include "app/DesktopEntry.h"
 #include "base/Edition.h"
-#include "app/LinkText.h"
+#include "links/LinkText.h"
 #include "app/PictureProgram.h"
 #include "links/SlideDeckCommand.h"
 #include "outputs/Diag.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/URLCommand.h"
+#include "links/URLCommand.h"
 
 using namespace tavi;
 

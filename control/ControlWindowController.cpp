@@ -12,7 +12,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
-#include "app/URLCommand.h"
+#include "links/URLCommand.h"
 #include "base/Edition.h"
 #include "web/ScriptLiteral.h"
 #include "control/ControlState.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/LinkText.h"
-#include "app/URLCommand.h"
+#include "links/LinkText.h"
+#include "links/URLCommand.h"
 #include "base/URLComponents.h"
 
 using tavi::URLCommand;

@@ -8,7 +8,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
-#include "app/URLCommand.h"
+#include "links/URLCommand.h"
 #include "base/Edition.h"
 #include "base/UnicodeTrim.h"
 #include "timer/TimerEngine.h"

@@ -1,11 +1,11 @@
-#include "app/LinkText.h"
+#include "links/LinkText.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 
-#include "app/URLCommand.h"
+#include "links/URLCommand.h"
 
 namespace tavi {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/TickTimer.h"
+#include "timer/TickTimer.h"
 
 #include <gtest/gtest.h>
 

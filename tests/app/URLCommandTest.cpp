@@ -1,4 +1,4 @@
-#include "app/URLCommand.h"
+#include "links/URLCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/URLInbox.h"
+#include "links/URLInbox.h"
 
 #include <gtest/gtest.h>
 

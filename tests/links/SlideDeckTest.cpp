@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/LinkText.h"
-#include "app/URLCommand.h"
+#include "links/LinkText.h"
+#include "links/URLCommand.h"
 #include "links/SlideLinkMaker.h"
 #include "tests/support/PresenterDecoding.h"
 #include "tests/support/TempDir.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/LinkText.h"
-#include "app/URLCommand.h"
+#include "links/LinkText.h"
+#include "links/URLCommand.h"
 #include "base/Edition.h"
 #include "base/URLComponents.h"
 #include "tests/support/PresenterDecoding.h"

@@ -2,7 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/LinuxAwakeService.h"
+#include "outputs/LinuxAwakeService.h"
 
 #include <X11/extensions/scrnsaver.h>
 #include <gdk/gdkx.h>

@@ -1,8 +1,8 @@
-#include "app/TickTimer.h"
+#include "timer/TickTimer.h"
 
 #include <cmath>
 
-#include "app/Timescale.h"
+#include "timer/Timescale.h"
 
 namespace tavi {
 

@@ -1,4 +1,4 @@
-#include "app/LinkText.h"
+#include "links/LinkText.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "app/PlaylistInput.h"
+#include "music/PlaylistInput.h"
 
 #include "music/PlaylistLink.h"
 #include "outputs/Diag.h"

@@ -1,4 +1,4 @@
-#include "app/Timescale.h"
+#include "timer/Timescale.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "app/URLCommand.h"
+#include "links/URLCommand.h"
 
 #include <algorithm>
 #include <charconv>

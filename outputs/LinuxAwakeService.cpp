@@ -1,4 +1,4 @@
-#include "platform/LinuxAwakeService.h"
+#include "outputs/LinuxAwakeService.h"
 
 #include <X11/extensions/scrnsaver.h>
 #include <gdk/gdkx.h>
