@@ -9,7 +9,7 @@
 
 #include "app/AppParts.h"
 #include "app/AppShell.h"
-#include "app/HotKeys.h"
+#include "shortcuts/HotKeys.h"
 #include "base/JsonSettingsStore.h"
 #include "links/URLInbox.h"
 #include "outputs/ChimeSink.h"

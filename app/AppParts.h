@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/AppShell.h"
-#include "app/HotKeys.h"
-#include "app/ShortcutSetup.h"
+#include "shortcuts/HotKeys.h"
+#include "shortcuts/ShortcutSetup.h"
 #include "base/SettingsStore.h"
 #include "capsule/CapsuleControls.h"
 #include "base/DisplayList.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/DesktopSession.h"
+#include "shortcuts/DesktopSession.h"
 #include "tests/support/FakeSessionProbe.h"
 #include "tests/support/Sessions.h"
 

@@ -4,7 +4,7 @@
 #include <set>
 #include <tuple>
 
-#include "app/HotKeys.h"
+#include "shortcuts/HotKeys.h"
 #include "base/Edition.h"
 #include "tests/support/FakeHotKeyService.h"
 #include "timer/Clock.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/ShortcutSetup.h"
+#include "shortcuts/ShortcutSetup.h"
 #include "base/Edition.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/FakeCustomShortcuts.h"

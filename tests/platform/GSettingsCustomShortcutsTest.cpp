@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/GSettingsCustomShortcuts.h"
-#include "app/ShortcutSetup.h"
+#include "shortcuts/GSettingsCustomShortcuts.h"
+#include "shortcuts/ShortcutSetup.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/GioSessionProbe.h"
+#include "shortcuts/GioSessionProbe.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 

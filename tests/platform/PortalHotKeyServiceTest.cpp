@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "app/HotKeys.h"
-#include "app/PortalHotKeyService.h"
+#include "shortcuts/HotKeys.h"
+#include "shortcuts/PortalHotKeyService.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DesktopTools.h"
 

@@ -1,7 +1,7 @@
 // Before the X11 headers, whose None and Bool macros break GoogleTest's declarations.
 #include <gtest/gtest.h>
 
-#include "platform/X11HotKeyService.h"
+#include "shortcuts/X11HotKeyService.h"
 
 #include <gdk/gdkx.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/HotKeys.h"
+#include "shortcuts/HotKeys.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/OtherProgramTest.h"

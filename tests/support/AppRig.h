@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/AppParts.h"
-#include "app/HotKeys.h"
-#include "app/ShortcutSetup.h"
+#include "shortcuts/HotKeys.h"
+#include "shortcuts/ShortcutSetup.h"
 #include "base/JsonSettingsStore.h"
 #include "tests/support/FakeChimePlayer.h"
 #include "tests/support/FakeCustomShortcuts.h"

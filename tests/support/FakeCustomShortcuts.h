@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CustomShortcuts.h"
+#include "shortcuts/CustomShortcuts.h"
 
 namespace tavi::test {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/HotKeyService.h"
+#include "shortcuts/HotKeyService.h"
 
 namespace tavi::test {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "app/SessionProbe.h"
+#include "shortcuts/SessionProbe.h"
 
 namespace tavi::test {
 

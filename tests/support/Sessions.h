@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/DesktopSession.h"
+#include "shortcuts/DesktopSession.h"
 
 namespace tavi::test {
 

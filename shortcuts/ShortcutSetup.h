@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CustomShortcuts.h"
-#include "app/DesktopSession.h"
+#include "shortcuts/CustomShortcuts.h"
+#include "shortcuts/DesktopSession.h"
 
 namespace tavi {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/HotKeyService.h"
+#include "shortcuts/HotKeyService.h"
 #include "timer/Command.h"
 
 namespace tavi {

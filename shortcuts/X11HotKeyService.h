@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/HotKeyService.h"
+#include "shortcuts/HotKeyService.h"
 
 namespace tavi {
 

@@ -1,4 +1,4 @@
-#include "app/PortalHotKeyService.h"
+#include "shortcuts/PortalHotKeyService.h"
 
 #include <unistd.h>
 

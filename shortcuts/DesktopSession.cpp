@@ -1,4 +1,4 @@
-#include "app/DesktopSession.h"
+#include "shortcuts/DesktopSession.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "app/HotKeys.h"
+#include "shortcuts/HotKeys.h"
 
 #include <algorithm>
 #include <cctype>

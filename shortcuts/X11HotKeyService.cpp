@@ -1,4 +1,4 @@
-#include "platform/X11HotKeyService.h"
+#include "shortcuts/X11HotKeyService.h"
 
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>

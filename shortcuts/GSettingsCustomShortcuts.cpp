@@ -1,4 +1,4 @@
-#include "app/GSettingsCustomShortcuts.h"
+#include "shortcuts/GSettingsCustomShortcuts.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/SessionProbe.h"
+#include "shortcuts/SessionProbe.h"
 
 namespace tavi {
 

@@ -1,10 +1,10 @@
-#include "app/ShortcutSetup.h"
+#include "shortcuts/ShortcutSetup.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
-#include "app/HotKeys.h"
+#include "shortcuts/HotKeys.h"
 #include "base/Edition.h"
 #include "outputs/Diag.h"
 

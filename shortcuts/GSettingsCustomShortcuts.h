@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include "app/CustomShortcuts.h"
+#include "shortcuts/CustomShortcuts.h"
 #include "platform/GObjectPtr.h"
 
 namespace tavi {

@@ -1,8 +1,8 @@
-#include "app/GioSessionProbe.h"
+#include "shortcuts/GioSessionProbe.h"
 
 #include <gio/gio.h>
 
-#include "app/GSettingsCustomShortcuts.h"
+#include "shortcuts/GSettingsCustomShortcuts.h"
 #include "platform/GObjectPtr.h"
 
 namespace tavi {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/HotKeyService.h"
+#include "shortcuts/HotKeyService.h"
 #include "platform/GObjectPtr.h"
 
 namespace tavi {

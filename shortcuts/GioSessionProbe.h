@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SessionProbe.h"
+#include "shortcuts/SessionProbe.h"
 
 namespace tavi {
 
