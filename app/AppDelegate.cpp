@@ -7,7 +7,7 @@
 
 #include "BuildConfig.h"
 #include "app/ActivationRule.h"
-#include "app/AppIndicatorStatusItem.h"
+#include "tray/AppIndicatorStatusItem.h"
 #include "shortcuts/DesktopSession.h"
 #include "shortcuts/GSettingsCustomShortcuts.h"
 #include "shortcuts/GioSessionProbe.h"

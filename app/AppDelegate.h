@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppParts.h"
-#include "app/AppShell.h"
+#include "faces/AppParts.h"
+#include "faces/AppShell.h"
 #include "shortcuts/HotKeys.h"
 #include "base/JsonSettingsStore.h"
 #include "links/URLInbox.h"

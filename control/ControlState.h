@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AppParts.h"
+#include "faces/AppParts.h"
 #include "base/DisplayInfo.h"
 #include "timer/Calendar.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppParts.h"
+#include "faces/AppParts.h"
 #include "web/TaviWebView.h"
 #include "control/ControlSurface.h"
 #include "control/ControlWindowController.h"

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AppParts.h"
+#include "faces/AppParts.h"
 #include "base/Scheduler.h"
 #include "base/Geometry.h"
 #include "web/ScriptHost.h"
@@ -14,7 +14,7 @@
 #include "control/ControlSurface.h"
 #include "lecture/LecturePanel.h"
 #include "links/ClipboardWriter.h"
-#include "links/SlideLinksSection.h"
+#include "control/SlideLinksSection.h"
 
 namespace tavi {
 

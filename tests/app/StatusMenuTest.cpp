@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/StatusMenu.h"
+#include "tray/StatusMenu.h"
 #include "base/Edition.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/ScopedEnv.h"

@@ -9,7 +9,7 @@
 
 #include "links/GtkClipboardWriter.h"
 #include "links/SlideLinkMaker.h"
-#include "links/SlideLinksSection.h"
+#include "control/SlideLinksSection.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 || !gtk_init_check(nullptr, nullptr)) return 2;

@@ -1,4 +1,4 @@
-#include "links/SlideLinksSection.h"
+#include "control/SlideLinksSection.h"
 
 #include <gtest/gtest.h>
 

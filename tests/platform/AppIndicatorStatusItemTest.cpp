@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BuildConfig.h"
-#include "app/AppIndicatorStatusItem.h"
+#include "tray/AppIndicatorStatusItem.h"
 #include "base/Edition.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/ChildProcess.h"

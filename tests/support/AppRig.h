@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppParts.h"
+#include "faces/AppParts.h"
 #include "shortcuts/HotKeys.h"
 #include "shortcuts/ShortcutSetup.h"
 #include "base/JsonSettingsStore.h"

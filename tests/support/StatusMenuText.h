@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/StatusMenuLine.h"
+#include "tray/StatusMenuLine.h"
 
 namespace tavi::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppShell.h"
+#include "faces/AppShell.h"
 #include "shortcuts/HotKeys.h"
 #include "shortcuts/ShortcutSetup.h"
 #include "base/SettingsStore.h"

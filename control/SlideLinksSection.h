@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/AppShell.h"
+#include "faces/AppShell.h"
 #include "control/ControlSurface.h"
 #include "links/ClipboardWriter.h"
 #include "links/SlideLinkMaker.h"

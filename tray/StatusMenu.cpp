@@ -1,4 +1,4 @@
-#include "app/StatusMenu.h"
+#include "tray/StatusMenu.h"
 
 #include <cmath>
 #include <utility>

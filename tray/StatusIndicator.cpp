@@ -1,4 +1,4 @@
-#include "app/StatusIndicator.h"
+#include "tray/StatusIndicator.h"
 
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator-enum-types.h>

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "app/AppParts.h"
-#include "app/StatusMenu.h"
-#include "app/StatusMenuLine.h"
+#include "faces/AppParts.h"
+#include "tray/StatusMenu.h"
+#include "tray/StatusMenuLine.h"
 #include "platform/GObjectPtr.h"
 #include "base/MainLoopScheduler.h"
 #include "platform/Signal.h"

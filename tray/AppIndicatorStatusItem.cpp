@@ -1,4 +1,4 @@
-#include "app/AppIndicatorStatusItem.h"
+#include "tray/AppIndicatorStatusItem.h"
 
 #include <filesystem>
 #include <memory>
@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "BuildConfig.h"
-#include "app/StatusIndicator.h"
+#include "tray/StatusIndicator.h"
 #include "base/AppInfo.h"
 #include "base/Edition.h"
 #include "outputs/Diag.h"

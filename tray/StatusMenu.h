@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/AppParts.h"
-#include "app/StatusMenuLine.h"
+#include "faces/AppParts.h"
+#include "tray/StatusMenuLine.h"
 #include "timer/Calendar.h"
 
 namespace tavi {
