@@ -5,23 +5,24 @@
 #include <functional>
 #include <optional>
 
-#include "app/FocusReturn.h"
-
 namespace tavi {
 
 // Follows the window manager's active window (_NET_ACTIVE_WINDOW on the X11 root window) and
 // remembers the last one that belongs to another process: the presentation program to give the
 // focus back to. Under another display backend nothing is known and nothing is activated.
-class ActiveWindowWatcher final : public FocusReturn {
+class ActiveWindowWatcher final {
  public:
   ActiveWindowWatcher();
-  ~ActiveWindowWatcher() override;
+  ~ActiveWindowWatcher();
   ActiveWindowWatcher(const ActiveWindowWatcher&) = delete;
   ActiveWindowWatcher& operator=(const ActiveWindowWatcher&) = delete;
 
-  // Read at the call, so a focus change whose notice is still queued already counts.
-  bool ownWindowActive() const override;
-  void activateLastOther() override;
+  // One of this process's windows is the active one. Read at the call, so a focus change whose
+  // notice is still queued already counts.
+  bool ownWindowActive() const;
+  // Activates the window of another program that was active last; nothing when there is none
+  // or it has gone.
+  void activateLastOther();
 
   // One of this process's windows became the active one (it was another's, or none, before).
   std::function<void()> onOwnActivated;
