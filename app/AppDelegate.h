@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "base/JsonSettingsStore.h"
 #include "faces/AppParts.h"
 #include "faces/AppShell.h"
-#include "shortcuts/HotKeys.h"
-#include "base/JsonSettingsStore.h"
 #include "links/URLInbox.h"
 #include "outputs/ChimeSink.h"
 #include "platform/GObjectPtr.h"
 #include "platform/Signal.h"
+#include "shortcuts/HotKeys.h"
 #include "timer/TimerEngine.h"
 
 namespace tavi {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "BuildConfig.h"
-#include "base/AppInfo.h"
 #include "app/DesktopEntry.h"
+#include "app/PictureProgram.h"
+#include "base/AppInfo.h"
 #include "base/Edition.h"
 #include "links/LinkText.h"
-#include "app/PictureProgram.h"
 #include "links/SlideDeckCommand.h"
 #include "outputs/Diag.h"
 #include "platform/MainProcessGraphics.h"

@@ -15,10 +15,10 @@
 #include <string>
 
 #include "base/AppInfo.h"
-#include "web/TaviWebView.h"
 #include "control/ControlWindow.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/WebProcesses.h"
+#include "web/TaviWebView.h"
 
 using namespace tavi;
 using Steady = std::chrono::steady_clock;

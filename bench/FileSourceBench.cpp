@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "base/JsonSettingsStore.h"
-#include "music/GstFileSource.h"
 #include "base/MainLoopScheduler.h"
+#include "music/GstFileSource.h"
 #include "tests/support/SineWAV.h"
 
 using namespace tavi;

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "capsule/DragPhase.h"
 #include "base/Geometry.h"
+#include "capsule/DragPhase.h"
 
 namespace tavi {
 

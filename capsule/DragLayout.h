@@ -3,8 +3,8 @@
 #include <optional>
 #include <vector>
 
-#include "capsule/CursorKind.h"
 #include "base/Geometry.h"
+#include "capsule/CursorKind.h"
 #include "capsule/SkinRect.h"
 
 namespace tavi {

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "base/SettingsStore.h"
-#include "capsule/CapsulePos.h"
 #include "base/DisplayInfo.h"
 #include "base/DisplayList.h"
+#include "base/SettingsStore.h"
+#include "capsule/CapsulePos.h"
 #include "capsule/DragGesture.h"
-#include "web/MenuEntry.h"
 #include "capsule/OverlayWindow.h"
 #include "capsule/SkinBridge.h"
 #include "capsule/SkinRect.h"
+#include "web/MenuEntry.h"
 
 namespace tavi {
 

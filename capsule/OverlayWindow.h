@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "capsule/DragLayout.h"
 #include "base/Geometry.h"
+#include "capsule/DragLayout.h"
 #include "web/MenuEntry.h"
 
 namespace tavi {

@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "base/Edition.h"
-#include "web/ScriptLiteral.h"
 #include "outputs/Diag.h"
 #include "timer/ClockText.h"
+#include "web/ScriptLiteral.h"
 
 namespace tavi {
 

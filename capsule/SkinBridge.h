@@ -8,14 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Geometry.h"
 #include "base/SettingsStore.h"
 #include "capsule/CapsuleDisplay.h"
-#include "base/Geometry.h"
-#include "web/ScriptHost.h"
-#include "web/ScriptQueue.h"
 #include "capsule/SkinRect.h"
 #include "music/MusicDisplay.h"
 #include "timer/CueSink.h"
+#include "web/ScriptHost.h"
+#include "web/ScriptQueue.h"
 
 namespace tavi {
 

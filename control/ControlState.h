@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "faces/AppParts.h"
 #include "base/DisplayInfo.h"
+#include "faces/AppParts.h"
 #include "timer/Calendar.h"
 
 namespace tavi::ControlState {

@@ -10,10 +10,10 @@
 
 #include "base/AppInfo.h"
 #include "base/Edition.h"
-#include "web/ScriptLiteral.h"
 #include "base/SupportPaths.h"
 #include "outputs/Diag.h"
 #include "outputs/LogSink.h"
+#include "web/ScriptLiteral.h"
 
 namespace tavi {
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "faces/AppParts.h"
-#include "web/TaviWebView.h"
+#include "base/MainLoopScheduler.h"
 #include "control/ControlSurface.h"
 #include "control/ControlWindowController.h"
+#include "faces/AppParts.h"
 #include "lecture/LecturePanel.h"
 #include "lecture/PixbufPngWriter.h"
 #include "links/GtkClipboardWriter.h"
 #include "platform/GObjectPtr.h"
-#include "base/MainLoopScheduler.h"
 #include "platform/Signal.h"
+#include "web/TaviWebView.h"
 
 namespace tavi {
 

@@ -12,15 +12,15 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
-#include "links/URLCommand.h"
 #include "base/Edition.h"
-#include "web/ScriptLiteral.h"
 #include "control/ControlState.h"
 #include "control/Feedback.h"
+#include "links/URLCommand.h"
 #include "music/MusicSourceKind.h"
 #include "outputs/ChimeKind.h"
 #include "outputs/Diag.h"
 #include "timer/Command.h"
+#include "web/ScriptLiteral.h"
 
 namespace tavi {
 

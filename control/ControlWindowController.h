@@ -6,15 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "faces/AppParts.h"
-#include "base/Scheduler.h"
 #include "base/Geometry.h"
-#include "web/ScriptHost.h"
-#include "web/ScriptQueue.h"
+#include "base/Scheduler.h"
 #include "control/ControlSurface.h"
+#include "control/SlideLinksSection.h"
+#include "faces/AppParts.h"
 #include "lecture/LecturePanel.h"
 #include "links/ClipboardWriter.h"
-#include "control/SlideLinksSection.h"
+#include "web/ScriptHost.h"
+#include "web/ScriptQueue.h"
 
 namespace tavi {
 

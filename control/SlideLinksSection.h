@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "faces/AppShell.h"
 #include "control/ControlSurface.h"
+#include "faces/AppShell.h"
 #include "links/ClipboardWriter.h"
 #include "links/SlideLinkMaker.h"
 

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "faces/AppShell.h"
-#include "shortcuts/HotKeys.h"
-#include "shortcuts/ShortcutSetup.h"
+#include "base/DisplayList.h"
 #include "base/SettingsStore.h"
 #include "capsule/CapsuleControls.h"
-#include "base/DisplayList.h"
 #include "capsule/OverlayController.h"
 #include "capsule/SkinBridge.h"
+#include "faces/AppShell.h"
 #include "music/MusicSourceHub.h"
 #include "music/PlaylistController.h"
 #include "music/SignInWindow.h"
 #include "music/YouTubePlayerWindow.h"
 #include "outputs/ChimePlayer.h"
 #include "outputs/ChimeSink.h"
+#include "shortcuts/HotKeys.h"
+#include "shortcuts/ShortcutSetup.h"
 #include "timer/TimerEngine.h"
 
 namespace tavi {

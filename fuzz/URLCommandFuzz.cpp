@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/URLComponents.h"
 #include "links/LinkText.h"
 #include "links/URLCommand.h"
-#include "base/URLComponents.h"
 
 using tavi::URLCommand;
 using tavi::URLComponents;

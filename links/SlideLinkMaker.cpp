@@ -8,9 +8,9 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
-#include "links/URLCommand.h"
 #include "base/Edition.h"
 #include "base/UnicodeTrim.h"
+#include "links/URLCommand.h"
 #include "timer/TimerEngine.h"
 
 namespace tavi {

@@ -10,8 +10,8 @@
 #include <unicode/unistr.h>
 
 #include "base/Edition.h"
-#include "base/UnicodeTrim.h"
 #include "base/URLComponents.h"
+#include "base/UnicodeTrim.h"
 #include "timer/TimerEngine.h"
 
 namespace tavi {

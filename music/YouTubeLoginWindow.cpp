@@ -6,8 +6,8 @@
 #include "base/Edition.h"
 #include "base/WebAddress.h"
 #include "music/YouTubeSignIn.h"
-#include "web/WebDataStore.h"
 #include "timer/Clock.h"
+#include "web/WebDataStore.h"
 
 namespace tavi {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/Scheduler.h"
-#include "web/TaviWebView.h"
 #include "music/SignInWindow.h"
 #include "platform/GObjectPtr.h"
 #include "platform/Signal.h"
+#include "web/TaviWebView.h"
 
 namespace tavi {
 

@@ -1,7 +1,7 @@
 #include "music/YouTubePlayerFactory.h"
 
-#include "web/TaviWebView.h"
 #include "music/GtkPlayerPanel.h"
+#include "web/TaviWebView.h"
 #include "web/WebDataStore.h"
 
 namespace tavi {

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "base/DisplayList.h"
 #include "base/Scheduler.h"
 #include "base/SettingsStore.h"
-#include "base/DisplayList.h"
 #include "music/YouTubePlayerWindow.h"
 
 namespace tavi {

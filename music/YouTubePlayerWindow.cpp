@@ -9,8 +9,8 @@
 #include "base/Edition.h"
 #include "base/WebAddress.h"
 #include "music/PlayerPageHTML.h"
-#include "web/ScriptLiteral.h"
 #include "outputs/Diag.h"
+#include "web/ScriptLiteral.h"
 
 namespace tavi {
 

@@ -8,14 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/DisplayList.h"
+#include "base/Geometry.h"
 #include "base/Scheduler.h"
 #include "base/SettingsStore.h"
-#include "base/DisplayList.h"
-#include "web/ScriptHost.h"
-#include "web/ScriptQueue.h"
-#include "base/Geometry.h"
 #include "music/MusicPlayer.h"
 #include "music/PlayerPanel.h"
+#include "web/ScriptHost.h"
+#include "web/ScriptQueue.h"
 
 namespace tavi {
 

@@ -2,8 +2,8 @@
 
 #include <gio/gio.h>
 
-#include "shortcuts/CustomShortcuts.h"
 #include "platform/GObjectPtr.h"
+#include "shortcuts/CustomShortcuts.h"
 
 namespace tavi {
 

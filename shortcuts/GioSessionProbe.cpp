@@ -2,8 +2,8 @@
 
 #include <gio/gio.h>
 
-#include "shortcuts/GSettingsCustomShortcuts.h"
 #include "platform/GObjectPtr.h"
+#include "shortcuts/GSettingsCustomShortcuts.h"
 
 namespace tavi {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shortcuts/HotKeyService.h"
 #include "platform/GObjectPtr.h"
+#include "shortcuts/HotKeyService.h"
 
 namespace tavi {
 

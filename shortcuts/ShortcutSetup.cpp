@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "shortcuts/HotKeys.h"
 #include "base/Edition.h"
 #include "outputs/Diag.h"
+#include "shortcuts/HotKeys.h"
 
 namespace tavi {
 

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "BuildConfig.h"
-#include "tray/StatusIndicator.h"
 #include "base/AppInfo.h"
 #include "base/Edition.h"
 #include "outputs/Diag.h"
+#include "tray/StatusIndicator.h"
 
 namespace tavi {
 

@@ -8,12 +8,12 @@
 #include <optional>
 #include <vector>
 
+#include "base/MainLoopScheduler.h"
 #include "faces/AppParts.h"
+#include "platform/GObjectPtr.h"
+#include "platform/Signal.h"
 #include "tray/StatusMenu.h"
 #include "tray/StatusMenuLine.h"
-#include "platform/GObjectPtr.h"
-#include "base/MainLoopScheduler.h"
-#include "platform/Signal.h"
 
 namespace tavi {
 

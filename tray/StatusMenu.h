@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "faces/AppParts.h"
-#include "tray/StatusMenuLine.h"
 #include "timer/Calendar.h"
+#include "tray/StatusMenuLine.h"
 
 namespace tavi {
 

@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "web/MenuEntry.h"
-#include "web/ScriptHost.h"
 #include "platform/GObjectPtr.h"
 #include "platform/Signal.h"
+#include "web/MenuEntry.h"
+#include "web/ScriptHost.h"
 
 namespace tavi {
 

@@ -10,18 +10,18 @@
 #include <string>
 
 #include "base/JsonSettingsStore.h"
+#include "base/X11Displays.h"
 #include "capsule/OverlayController.h"
 #include "capsule/OverlayPanel.h"
 #include "capsule/OverlayTimers.h"
 #include "capsule/SkinBridge.h"
-#include "web/TaviWebView.h"
 #include "platform/GObjectPtr.h"
-#include "base/X11Displays.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/OtherWindow.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualMonitors.h"
+#include "web/TaviWebView.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;

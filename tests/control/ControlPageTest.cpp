@@ -11,12 +11,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "web/TaviWebView.h"
 #include "platform/GObjectPtr.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/MainLoop.h"
 #include "tests/support/ReadFile.h"
+#include "web/TaviWebView.h"
 
 using namespace std::chrono_literals;
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <variant>
 
+#include "control/SlideLinksSection.h"
 #include "links/GtkClipboardWriter.h"
 #include "links/SlideLinkMaker.h"
-#include "control/SlideLinksSection.h"
 
 int main(int argc, char** argv) {
   if (argc != 3 || !gtk_init_check(nullptr, nullptr)) return 2;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "links/LinkText.h"
-#include "links/URLCommand.h"
 #include "links/SlideLinkMaker.h"
+#include "links/URLCommand.h"
 #include "tests/support/PresenterDecoding.h"
 #include "tests/support/TempDir.h"
 

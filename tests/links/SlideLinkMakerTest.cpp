@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "links/LinkText.h"
-#include "links/URLCommand.h"
 #include "base/Edition.h"
 #include "base/URLComponents.h"
+#include "links/LinkText.h"
+#include "links/URLCommand.h"
 #include "tests/support/PresenterDecoding.h"
 
 namespace tavi {

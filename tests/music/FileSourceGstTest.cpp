@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "base/JsonSettingsStore.h"
+#include "base/MainLoopScheduler.h"
 #include "music/GstAudioFileProbe.h"
 #include "music/GstFileSource.h"
 #include "music/GstOutputMonitor.h"
-#include "base/MainLoopScheduler.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/ScopedEnv.h"

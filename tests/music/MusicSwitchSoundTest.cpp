@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "base/JsonSettingsStore.h"
+#include "base/MainLoopScheduler.h"
 #include "music/FileSource.h"
 #include "music/GstFileSource.h"
 #include "music/MusicSourceHub.h"
 #include "music/PlaylistController.h"
-#include "base/MainLoopScheduler.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/FakeMusicPlayers.h"
 #include "tests/support/SineWAV.h"

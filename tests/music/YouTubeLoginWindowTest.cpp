@@ -13,15 +13,15 @@
 #include "base/SupportPaths.h"
 #include "music/YouTubeLoginWindow.h"
 #include "music/YouTubeSignIn.h"
-#include "web/WebDataStore.h"
+#include "tests/support/DesktopTools.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/LoopbackServer.h"
-#include "tests/support/DesktopTools.h"
 #include "tests/support/MainLoop.h"
 #include "tests/support/OtherProgramTest.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WebPage.h"
+#include "web/WebDataStore.h"
 
 using namespace std::chrono_literals;
 

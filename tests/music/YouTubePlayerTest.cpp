@@ -17,18 +17,18 @@
 
 #include "base/Edition.h"
 #include "base/JsonSettingsStore.h"
-#include "web/ScriptLiteral.h"
+#include "base/MainLoopScheduler.h"
 #include "music/YouTubePlayerFactory.h"
 #include "outputs/TwoToneWAV.h"
-#include "base/MainLoopScheduler.h"
-#include "tests/support/DiagCapture.h"
-#include "tests/support/LoopbackServer.h"
 #include "tests/support/DesktopTools.h"
+#include "tests/support/DiagCapture.h"
+#include "tests/support/FakeDisplays.h"
 #include "tests/support/GtkTest.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/OtherWindow.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/WebPage.h"
-#include "tests/support/FakeDisplays.h"
+#include "web/ScriptLiteral.h"
 
 using namespace std::chrono_literals;
 using json = nlohmann::json;

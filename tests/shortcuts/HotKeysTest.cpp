@@ -4,8 +4,8 @@
 #include <set>
 #include <tuple>
 
-#include "shortcuts/HotKeys.h"
 #include "base/Edition.h"
+#include "shortcuts/HotKeys.h"
 #include "tests/support/FakeHotKeyService.h"
 #include "timer/Clock.h"
 #include "timer/TimerEngine.h"

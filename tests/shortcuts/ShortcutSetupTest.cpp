@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "shortcuts/ShortcutSetup.h"
 #include "base/Edition.h"
+#include "shortcuts/ShortcutSetup.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/FakeCustomShortcuts.h"
 #include "tests/support/Sessions.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/JsonSettingsStore.h"
 #include "faces/AppParts.h"
 #include "shortcuts/HotKeys.h"
 #include "shortcuts/ShortcutSetup.h"
-#include "base/JsonSettingsStore.h"
 #include "tests/support/FakeChimePlayer.h"
 #include "tests/support/FakeCustomShortcuts.h"
 #include "tests/support/FakeDisplays.h"

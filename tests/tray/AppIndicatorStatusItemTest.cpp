@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "BuildConfig.h"
-#include "tray/AppIndicatorStatusItem.h"
 #include "base/Edition.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/ChildProcess.h"
@@ -18,6 +17,7 @@
 #include "tests/support/GtkTest.h"
 #include "tests/support/MainLoop.h"
 #include "tests/support/StatusMenuText.h"
+#include "tray/AppIndicatorStatusItem.h"
 
 namespace tavi {
 namespace {

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "tray/StatusMenu.h"
 #include "base/Edition.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/Sessions.h"
 #include "tests/support/StatusMenuText.h"
+#include "tray/StatusMenu.h"
 
 namespace tavi {
 namespace {

@@ -12,18 +12,18 @@
 
 #include "base/AppInfo.h"
 #include "base/JsonSettingsStore.h"
+#include "base/X11Displays.h"
 #include "capsule/OverlayController.h"
 #include "capsule/OverlayPanel.h"
 #include "capsule/SkinBridge.h"
-#include "web/TaviWebView.h"
 #include "control/ControlState.h"
 #include "control/ControlWindow.h"
-#include "base/X11Displays.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/MainLoop.h"
+#include "web/TaviWebView.h"
 
 using namespace std::chrono_literals;
 using nlohmann::json;

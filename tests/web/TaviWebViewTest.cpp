@@ -16,13 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "web/TaviWebView.h"
 #include "platform/GObjectPtr.h"
 #include "platform/Signal.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/MainLoop.h"
 #include "tests/support/WebProcesses.h"
+#include "web/TaviWebView.h"
 
 using namespace std::chrono_literals;
 
