@@ -123,7 +123,7 @@ Rect OverlayController::usableArea() const {
 void OverlayController::applyFrame() {
   if (!screen_) return;
   const Rect area = usableArea();
-  const Size size = PanelSize::size(rect_.hover, capSize_, pad);
+  const Size size = panelSize();
   const double base = baseUnit();
   // The point `pad` in from the panel's top right is the capsule's top-right corner.
   frame_ = {area.maxX() - pos_.r * base - (size.width - pad), area.minY() + pos_.t * base - pad, size.width,
@@ -132,6 +132,8 @@ void OverlayController::applyFrame() {
   layOutZones();
   if (onFrameChange) onFrameChange();
 }
+
+Size OverlayController::panelSize() const { return PanelSize::size(rect_.hover, capSize_, pad, hovered_); }
 
 void OverlayController::layOutZones() {
   panel_.setPointerZones(layoutDrag({frame_.width, frame_.height}, rect_, capSize_, hovered_, pad));
@@ -154,10 +156,15 @@ std::vector<RoundedRect> OverlayController::visibleParts() const {
 
 void OverlayController::setHovered(bool on) {
   if (on == hovered_) return;
+  const Size before = panelSize();
   hovered_ = on;
   leftAt_.reset();
   skin_.setHover(on);
-  layOutZones();
+  // The panel grows under the bar while it shows and shrinks back to the capsule after.
+  if (panelSize() != before)
+    applyFrame();
+  else
+    layOutZones();
 }
 
 void OverlayController::setClickThrough(bool on) {
@@ -187,7 +194,8 @@ void OverlayController::poll(double now) {
     setHovered(true);
   }
   if (hovered_) {
-    skin_.pointer(local.x, local.y);
+    // In the page's coordinates, which follow the panel's left edge when hovering widened it.
+    skin_.pointer(mouse.x - frame_.x, mouse.y - frame_.y);
     if (!inside) {
       if (!leftAt_)
         leftAt_ = now;
@@ -226,12 +234,11 @@ std::vector<MenuEntry> OverlayController::capsuleMenu() {
 }
 
 void OverlayController::handleRect(const SkinRect& rect) {
-  const bool resized = rect.cap != capSize_ || rect.hover.width != rect_.hover.width;
-  const bool grew = rect.hover.height != rect_.hover.height;
+  const Size before = panelSize();
   const bool wasShown = shown();
   rect_ = rect;
   capSize_ = rect.cap;
-  if (resized || grew)
+  if (panelSize() != before)
     applyFrame();
   else
     layOutZones();

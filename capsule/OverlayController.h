@@ -89,6 +89,8 @@ class OverlayController {
   double insetFor(const DisplayInfo& display) const;
   // The display frame less the top inset.
   Rect usableArea() const;
+  // The panel for what the skin draws now: the capsule, and its bar while hovered.
+  Size panelSize() const;
   void applyFrame();
   void layOutZones();
   // The capsule, and the bar under it while hovered, as the skin draws them.

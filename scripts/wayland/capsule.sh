@@ -17,33 +17,14 @@ BUILD=$(cd "${1:-$here/../../build}" && pwd)
 APP=$BUILD/bin/daveviduz
 OUT=${OUT:-$(mktemp -d "${TMPDIR:-/tmp}/wayland-capsule.XXXXXX")}
 mkdir -p "$OUT"
-PY=/usr/bin/python3
-pids=()
-
-stop() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap stop EXIT
-
-wait_for() { # SECONDS CMD...
-  local tries=$(($1 * 10)); shift
-  until "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1)); [ "$tries" -gt 0 ] || return 1; sleep 0.1
-  done
-}
+. "$here/session.sh"
 
 export XDG_RUNTIME_DIR=$OUT/run
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY GDK_BACKEND
 export XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME NO_AT_BRIDGE=1
 
-dbus-daemon --session --nofork --nopidfile --address="unix:dir=$XDG_RUNTIME_DIR" --print-address=3 \
-  3>"$OUT/bus" >"$OUT/dbus.log" 2>&1 &
-pids+=($!)
-wait_for 10 grep -q . "$OUT/bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$OUT/bus")
-export DBUS_SESSION_BUS_ADDRESS
+start_bus
 
 pipewire >"$OUT/pipewire.log" 2>&1 &
 pids+=($!)
@@ -60,21 +41,10 @@ XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* | head -1)
 export DISPLAY XAUTHORITY
 echo "mutter: WAYLAND_DISPLAY=$WAYLAND_DISPLAY DISPLAY=$DISPLAY"
 
-GDK_BACKEND=wayland $PY "$here/slides.py" >"$OUT/slides.log" 2>&1 &
-pids+=($!)
-wait_for 20 grep -q READY "$OUT/slides.log" || { echo "no slides"; cat "$OUT/slides.log"; exit 1; }
-grep READY "$OUT/slides.log"
+start_slides
 $PY "$here/compositor.py" shot "$OUT/slides.ppm"
 
-home=$OUT/home
-mkdir -p "$home/config" "$home/data" "$home/cache"
-export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
-export TAVI_TEST_WEB_HOST=127.0.0.1:9
-"$APP" 'daveviduz://start?min=10' >"$OUT/app.log" 2>&1 &
-pids+=($!)
-log=$XDG_DATA_HOME/DaveViduz/debug.log
-wait_for 30 grep -q '세션' "$log" || { echo "the program wrote no session line"; cat "$OUT/app.log"; exit 1; }
-grep '세션' "$log"
+start_program "$APP"
 sleep 4
 $PY "$here/compositor.py" shot "$OUT/capsule.ppm"
 
@@ -98,12 +68,12 @@ sleep 4
 $PY "$here/compositor.py" shot "$OUT/window.ppm" >/dev/null
 $PY "$here/compositor.py" keys ffe3+77 >/dev/null
 sleep 1.5
-marks=$(grep -c '^key a ' "$OUT/slides.log" || true)
+marks=$(heard 'key a ')
 echo "X11 active window after Ctrl+W: $(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //')"
 $PY "$here/compositor.py" shot "$OUT/closed.ppm" >/dev/null
 $PY "$here/compositor.py" keys 61 >/dev/null
 sleep 1
-echo "after Ctrl+W closed the timer window, a key went to the slides: $([ "$(grep -c '^key a ' "$OUT/slides.log" || true)" -gt "$marks" ] && echo yes || echo no)"
+echo "after Ctrl+W closed the timer window, a key went to the slides: $([ "$(heard 'key a ')" -gt "$marks" ] && echo yes || echo no)"
 
 # The same for any other X11 window: one of another program, focused over the slides, then gone.
 "$BUILD/bin/test_window" other >"$OUT/other.log" 2>&1 &
@@ -112,15 +82,15 @@ sleep 3
 echo "X11 active window with another program's X11 window up: $(xprop -root _NET_ACTIVE_WINDOW | sed 's/.*# //') (it printed $(head -1 "$OUT/other.log"))"
 kill "$other"; wait "$other" 2>/dev/null || true
 sleep 1
-marks=$(grep -c '^key a ' "$OUT/slides.log" || true)
+marks=$(heard 'key a ')
 $PY "$here/compositor.py" keys 61 >/dev/null
 sleep 1
-echo "after another program's X11 window closed, a key went to the slides: $([ "$(grep -c '^key a ' "$OUT/slides.log" || true)" -gt "$marks" ] && echo yes || echo no)"
+echo "after another program's X11 window closed, a key went to the slides: $([ "$(heard 'key a ')" -gt "$marks" ] && echo yes || echo no)"
 $PY "$here/compositor.py" click 300 600 >/dev/null
-marks=$(grep -c '^key a ' "$OUT/slides.log" || true)
+marks=$(heard 'key a ')
 $PY "$here/compositor.py" keys 61 >/dev/null
 sleep 1
-echo "after a click on the slides, a key went to them: $([ "$(grep -c '^key a ' "$OUT/slides.log" || true)" -gt "$marks" ] && echo yes || echo no)"
+echo "after a click on the slides, a key went to them: $([ "$(heard 'key a ')" -gt "$marks" ] && echo yes || echo no)"
 
 for f in slides capsule window closed; do /usr/bin/convert "$OUT/$f.ppm" "$OUT/$f.png" && rm "$OUT/$f.ppm"; done
 echo "screenshots: $OUT/slides.png $OUT/capsule.png $OUT/window.png $OUT/closed.png"

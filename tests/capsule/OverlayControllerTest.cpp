@@ -29,7 +29,8 @@ const DisplayInfo kLaptop = display("LAPTOP", {0, 0, 1440, 900}, 25, true, true)
 const DisplayInfo kProjector = display("PROJECTOR", {1440, 0, 1920, 1080}, 30);
 
 // A capsule of 200 × 60 growing to 200 × 90 on hover, with its bar, volume slider and minute
-// buttons; in a 244 × 134 panel its left edge is at x = 24 and its top at y = 20.
+// buttons; in its panel, 244 × 104 at rest and 244 × 134 hovered, its left edge is at x = 24 and
+// its top at y = 20.
 json rectMessage() {
   return {{"type", "rect"}, {"w", 200}, {"h", 60},  {"hw", 200}, {"hh", 90},  {"bw", 120}, {"bh", 30},
           {"vx", 104},      {"vy", 90}, {"vw", 110}, {"vh", 10}, {"tx", 124}, {"tw", 80},  {"aw", 20},
@@ -82,7 +83,7 @@ TEST_F(OverlayControllerTest, BeforeTheSkinReportsASizeThePanelIsSmallAndClickTh
 
 TEST_F(OverlayControllerTest, DefaultPlaceIsTheTopRightCornerBelowTheMenuBar) {
   startWithCapsule();
-  EXPECT_EQ(panel.frame(), (Rect{1440 + 1920 - 24 - 224, 30 + 14 - 20, 244, 134}));
+  EXPECT_EQ(panel.frame(), (Rect{1440 + 1920 - 24 - 224, 30 + 14 - 20, 244, 104}));
   EXPECT_EQ(page.countContaining("window.tavi&&tavi.setUnit(1.0)"), 1);
 }
 
@@ -407,14 +408,20 @@ TEST_F(OverlayControllerTest, NewGeometryMovesThePanelOnlyWhenItsSizeChanges) {
   sameSize["ax"] = 100;
   skin.handleMessage(sameSize);
   EXPECT_EQ(panel.frames.size(), frames);
-  hoverAt({124, 50}, 0);
-  EXPECT_EQ(panel.zones.handRects[1], (Rect{76, 20, 20, 20}));
-
+  // At rest the bar is not drawn, so a taller one leaves the panel as it is.
   json taller = sameSize;
   taller["hh"] = 120;
   skin.handleMessage(taller);
+  EXPECT_EQ(panel.frames.size(), frames);
+
+  hoverAt({124, 50}, 0);
   EXPECT_EQ(panel.frames.size(), frames + 1);
   EXPECT_EQ(panel.frame().height, 164);
+  EXPECT_EQ(panel.zones.handRects[1], (Rect{76, 20, 20, 20}));
+  skin.handleMessage(sameSize);
+  EXPECT_EQ(panel.frames.size(), frames + 2);
+  EXPECT_EQ(panel.frame().height, 134);
+  skin.handleMessage(taller);
 
   json wider = taller;
   wider["w"] = 220;
@@ -429,6 +436,9 @@ TEST_F(OverlayControllerTest, EveryNewFrameIsAnnouncedSoTheHoverIsCheckedAgain) 
   int announced = 0;
   overlay->onFrameChange = [&announced] { ++announced; };
   const std::size_t frames = panel.frames.size();
+  hoverAt({124, 50}, 0);
+  hoverAt({-50, -50}, 1);
+  hoverAt({-50, -50}, 2);
   json taller = rectMessage();
   taller["hh"] = 120;
   skin.handleMessage(taller);
@@ -438,8 +448,62 @@ TEST_F(OverlayControllerTest, EveryNewFrameIsAnnouncedSoTheHoverIsCheckedAgain) 
   panel.gesture({100, 40}, {{-20, 10}, {-40, 20}, {-40, 20}});
   overlay->resetPosition();
   overlay->setScale(1.5);
-  EXPECT_GE(panel.frames.size(), frames + 5);
+  EXPECT_GE(panel.frames.size(), frames + 7);
   EXPECT_EQ(static_cast<std::size_t>(announced), panel.frames.size() - frames);
+}
+
+// Some compositors ignore the input shape of an unmanaged window, so the panel covers only what
+// is drawn; the skin pins the capsule to the panel's top-right corner, which therefore stays put.
+TEST_F(OverlayControllerTest, ThePanelGrowsUnderTheBarOnlyWhileHoveredAndTheCapsuleStaysPut) {
+  const DisplayInfo wide = display("WIDE", {0, 0, 3840, 2160}, 50);
+  json wideBar = rectMessage();
+  wideBar["hw"] = 260;
+  json mini = rectMessage();
+  mini["w"] = mini["hw"] = 80;
+  mini["h"] = mini["hh"] = 50;
+  mini["mini"] = true;
+  struct Case {
+    const char* what;
+    json rect;
+    std::vector<DisplayInfo> displays;
+    std::optional<json> stored;
+    Size rest;
+    Size hovered;
+    Point corner;
+  };
+  const Case cases[] = {
+      {"a bar as wide as the capsule", rectMessage(), {kLaptop, kProjector}, std::nullopt, {244, 104}, {244, 134},
+       {1440 + 1920 - 24, 30 + 14}},
+      {"a bar wider than the capsule", wideBar, {kLaptop, kProjector}, std::nullopt, {244, 104}, {304, 134},
+       {1440 + 1920 - 24, 30 + 14}},
+      {"a moved capsule on a wide display", rectMessage(), {wide}, json::array({100, 200}), {244, 104}, {244, 134},
+       {3840 - 200, 50 + 400}},
+      {"the small form", mini, {kLaptop, kProjector}, std::nullopt, {124, 94}, {124, 94}, {1440 + 1920 - 24, 30 + 14}},
+  };
+  for (const Case& c : cases) {
+    settings.remove("pos.WIDE");
+    if (c.stored) settings.set("pos.WIDE", *c.stored);
+    start(c.displays);
+    skin.handleMessage(c.rect);
+    EXPECT_EQ((Size{panel.frame().width, panel.frame().height}), c.rest) << c.what;
+    EXPECT_EQ(panel.corner(), c.corner) << c.what;
+
+    // 40 points in from the capsule's top-right corner.
+    hoverAt({panel.frame().width - 40, 40}, 0);
+    EXPECT_TRUE(overlay->hovered()) << c.what;
+    EXPECT_EQ((Size{panel.frame().width, panel.frame().height}), c.hovered) << c.what;
+    EXPECT_EQ(panel.corner(), c.corner) << c.what;
+    // The page hears the pointer in the grown panel's coordinates.
+    const std::string pointer = "tavi.pointer(" + std::to_string(int(c.hovered.width) - 40) + ".0,40.0)";
+    EXPECT_EQ(page.countContaining(pointer), 1) << c.what;
+
+    hoverAt({-50, -50}, 1);
+    hoverAt({-50, -50}, 2);
+    EXPECT_FALSE(overlay->hovered()) << c.what;
+    EXPECT_EQ((Size{panel.frame().width, panel.frame().height}), c.rest) << c.what;
+    EXPECT_EQ(panel.corner(), c.corner) << c.what;
+    page.scripts.clear();
+  }
 }
 
 TEST_F(OverlayControllerTest, ScaleIsStoredAndScalesTheUnit) {
