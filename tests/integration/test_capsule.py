@@ -73,6 +73,9 @@ class CapsuleTest(AppTestCase):
         self.assertTrue(self.app.alive())
 
     def test_the_bar_goes_with_the_pointer_and_a_click_where_it_was_reaches_the_slides(self):
+        # The next test starts from a still, empty corner: the slides gone, the pointer elsewhere.
+        self.addCleanup(steady_grab, CORNER)
+        self.addCleanup(point_at, 100, 700)
         slides = OtherWindow("--fullscreen", "--log-clicks")
         self.addCleanup(slides.close)
         empty = steady_grab(CORNER)
