@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
+#include <utility>
 
-#include <unicode/brkiter.h>
-#include <unicode/unistr.h>
-
+#include "base/CharacterCount.h"
 #include "base/Edition.h"
 #include "base/URLComponents.h"
 #include "base/UnicodeTrim.h"
@@ -68,34 +66,17 @@ std::optional<int64_t> integerItem(const Query& query, const std::string& name) 
   return it == query.end() ? std::nullopt : strictInteger(it->second);
 }
 
-// Counts user-perceived characters (a Hangul syllable or an emoji sequence is one),
-// stopping as soon as the limit is passed.
-bool fitsCharacters(const icu::UnicodeString& text, int limit) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> characters(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) return false;
-  characters->setText(text);
-  characters->first();
-  int count = 0;
-  while (characters->next() != icu::BreakIterator::DONE) {
-    if (++count > limit) return false;
-  }
-  return true;
-}
-
 std::optional<Command> start(const Query& query) {
   auto minutes = integerItem(query, "min");
   if (!minutes || *minutes < 1 || *minutes > TimerEngine::maxMinutes) return std::nullopt;
   command::Start result{.minutes = static_cast<int>(*minutes)};
   auto label = query.find("label");
   if (label == query.end()) return result;
-  auto trimmed = icu::UnicodeString::fromUTF8(trimmedWhiteSpace(label->second));
-  if (trimmed.isEmpty()) return result;
+  std::string trimmed = trimmedWhiteSpace(label->second);
+  if (trimmed.empty()) return result;
   // A label too long drops the whole start, not only the label.
   if (!fitsCharacters(trimmed, URLCommand::maxLabel)) return std::nullopt;
-  result.label.emplace();
-  trimmed.toUTF8String(*result.label);
+  result.label = std::move(trimmed);
   return result;
 }
 
@@ -111,7 +92,7 @@ std::optional<Command> adjust(const Query& query) {
 std::optional<Command> special(const Query& query) {
   auto text = query.find("v");
   if (text == query.end() || text->second.empty() ||
-      !fitsCharacters(icu::UnicodeString::fromUTF8(text->second), URLCommand::maxSpecial)) {
+      !fitsCharacters(text->second, URLCommand::maxSpecial)) {
     return std::nullopt;
   }
   return command::Special{.text = text->second};
