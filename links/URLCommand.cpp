@@ -1,12 +1,12 @@
 #include "links/URLCommand.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
 
 #include "base/CharacterCount.h"
+#include "base/DecimalText.h"
 #include "base/Edition.h"
 #include "base/URLComponents.h"
 #include "base/UnicodeTrim.h"
@@ -17,8 +17,6 @@ namespace tavi {
 namespace {
 
 using Query = std::unordered_map<std::string, std::string>;
-
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -47,18 +45,6 @@ std::optional<Query> queryItems(std::string_view query) {
     items.insert_or_assign(std::move(*name), std::move(*value));
   }
   return items;
-}
-
-// An optional single sign, then ASCII digits only; a value beyond 64 bits fails.
-std::optional<int64_t> strictInteger(std::string_view text) {
-  auto digits = text.starts_with('+') || text.starts_with('-') ? text.substr(1) : text;
-  if (digits.empty() || !std::ranges::all_of(digits, isAsciiDigit)) return std::nullopt;
-  // from_chars reads a '-' itself but refuses a '+'.
-  auto number = text.starts_with('+') ? digits : text;
-  int64_t value = 0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc{}) return std::nullopt;
-  return value;
 }
 
 std::optional<int64_t> integerItem(const Query& query, const std::string& name) {

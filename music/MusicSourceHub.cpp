@@ -1,9 +1,9 @@
 #include "music/MusicSourceHub.h"
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 
+#include "base/DecimalText.h"
 #include "music/FileSource.h"
 
 namespace tavi {
@@ -12,23 +12,10 @@ namespace {
 
 constexpr double noPosition = std::numeric_limits<double>::quiet_NaN();
 
-// A decimal integer with an optional sign and nothing else around it.
-std::optional<std::int64_t> decimal(std::string_view text) {
-  // from_chars takes a minus sign but not a plus sign.
-  if (text.starts_with('+')) {
-    text.remove_prefix(1);
-    if (text.starts_with('-')) return std::nullopt;
-  }
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 // The number after `prefix` in a status key such as "ready:3".
 std::optional<std::int64_t> numberAfter(std::string_view status, std::string_view prefix) {
   if (!status.starts_with(prefix)) return std::nullopt;
-  return decimal(status.substr(prefix.size()));
+  return strictInteger(status.substr(prefix.size()));
 }
 
 std::string readyText(std::int64_t count, const nlohmann::json& info) {
