@@ -22,4 +22,11 @@ std::optional<std::int64_t> strictInteger(std::string_view text) {
   return value;
 }
 
+std::optional<int> digitsValue(std::string_view digits) {
+  if (digits.empty() || !std::ranges::all_of(digits, isAsciiDigit)) return std::nullopt;
+  int value = 0;
+  for (const char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
 }  // namespace tavi

@@ -5,20 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/DecimalText.h"
 #include "lecture/CalendarDay.h"
 
 namespace tavi {
 
 namespace {
-
-int digitsAt(std::string_view text, std::size_t at, std::size_t count) {
-  int value = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
-}
 
 const nlohmann::json* member(const nlohmann::json& object, const char* key) {
   const auto found = object.find(key);
@@ -31,17 +23,18 @@ std::optional<Date> LectureLine::parseTime(std::string_view text) {
   if (text.size() != 20 || text[10] != 'T' || text[13] != ':' || text[16] != ':' || text[19] != 'Z')
     return std::nullopt;
   const auto day = CalendarDay::fromText(text.substr(0, 10));
-  const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
-  if (!day || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60) return std::nullopt;
-  return static_cast<double>(day->serial()) * 86400.0 + hour * 3600.0 + minute * 60.0 + second;
+  const auto hour = digitsValue(text.substr(11, 2)), minute = digitsValue(text.substr(14, 2)),
+             second = digitsValue(text.substr(17, 2));
+  if (!day || !hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
+  return static_cast<double>(day->serial()) * 86400.0 + *hour * 3600.0 + *minute * 60.0 + *second;
 }
 
 std::optional<int> LectureLine::parseClock(std::string_view text) {
   const auto colon = text.find(':');
   if (colon == std::string_view::npos || colon < 1 || colon > 2 || text.size() != colon + 3) return std::nullopt;
-  const int hour = digitsAt(text, 0, colon), minute = digitsAt(text, colon + 1, 2);
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
-  return hour * 60 + minute;
+  const auto hour = digitsValue(text.substr(0, colon)), minute = digitsValue(text.substr(colon + 1, 2));
+  if (!hour || !minute || *hour > 23 || *minute > 59) return std::nullopt;
+  return *hour * 60 + *minute;
 }
 
 std::optional<Date> LectureLine::quickTime(std::string_view line) {

@@ -20,5 +20,13 @@ TEST(DecimalTextTest, StrictIntegerTakesOneSignAndDigitsOnly) {
   for (const auto& [text, value] : cases) EXPECT_EQ(strictInteger(text), value) << text;
 }
 
+TEST(DecimalTextTest, DigitsValueTakesDigitsOnly) {
+  const std::pair<std::string, std::optional<int>> cases[] = {
+      {"0", 0},          {"07", 7},         {"2026", 2026},    {"9999", 9999},    {"", std::nullopt},
+      {"+7", std::nullopt}, {"-7", std::nullopt}, {" 7", std::nullopt}, {"7a", std::nullopt}, {"２0", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(digitsValue(text), value) << text;
+}
+
 }  // namespace
 }  // namespace tavi
