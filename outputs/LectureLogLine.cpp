@@ -1,4 +1,4 @@
-#include "lecture/LectureLine.h"
+#include "outputs/LectureLogLine.h"
 
 #include <climits>
 #include <cmath>
@@ -6,7 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/DecimalText.h"
-#include "lecture/CalendarDay.h"
+#include "timer/ClockText.h"
+#include "timer/Iso8601.h"
 
 namespace tavi {
 
@@ -19,17 +20,23 @@ const nlohmann::json* member(const nlohmann::json& object, const char* key) {
 
 }  // namespace
 
-std::optional<Date> LectureLine::parseTime(std::string_view text) {
-  if (text.size() != 20 || text[10] != 'T' || text[13] != ':' || text[16] != ':' || text[19] != 'Z')
-    return std::nullopt;
-  const auto day = CalendarDay::fromText(text.substr(0, 10));
-  const auto hour = digitsValue(text.substr(11, 2)), minute = digitsValue(text.substr(14, 2)),
-             second = digitsValue(text.substr(17, 2));
-  if (!day || !hour || !minute || !second || *hour > 23 || *minute > 59 || *second > 60) return std::nullopt;
-  return static_cast<double>(day->serial()) * 86400.0 + *hour * 3600.0 + *minute * 60.0 + *second;
+std::string LectureLogLine::written(const Snapshot& snap, const Cue& cue) {
+  nlohmann::json line = {
+      {"at", iso8601UTC(cue.at)},
+      {"cue", rawValue(cue.kind)},
+      {"phase", rawValue(snap.phase)},
+  };
+  if (snap.end) line["end"] = formatClock(*snap.end, Calendar::current());
+  if (cue.delta) line["delta"] = *cue.delta;
+  if (snap.label) line["label"] = *snap.label;
+  // A label with broken UTF-8 (a stray byte from a link) is kept with U+FFFD in its place
+  // rather than losing the record that the practice ran.
+  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  text += '\n';
+  return text;
 }
 
-std::optional<int> LectureLine::parseClock(std::string_view text) {
+std::optional<int> LectureLogLine::parseClock(std::string_view text) {
   const auto colon = text.find(':');
   if (colon == std::string_view::npos || colon < 1 || colon > 2 || text.size() != colon + 3) return std::nullopt;
   const auto hour = digitsValue(text.substr(0, colon)), minute = digitsValue(text.substr(colon + 1, 2));
@@ -37,14 +44,14 @@ std::optional<int> LectureLine::parseClock(std::string_view text) {
   return *hour * 60 + *minute;
 }
 
-std::optional<Date> LectureLine::quickTime(std::string_view line) {
+std::optional<Date> LectureLogLine::quickTime(std::string_view line) {
   static constexpr std::string_view key = "\"at\":\"";
   const auto found = line.find(key);
   if (found == std::string_view::npos || line.size() < found + key.size() + 20) return std::nullopt;
-  return parseTime(line.substr(found + key.size(), 20));
+  return dateFromIso8601UTC(line.substr(found + key.size(), 20));
 }
 
-std::optional<CueKind> LectureLine::quickCue(std::string_view line) {
+std::optional<CueKind> LectureLogLine::quickCue(std::string_view line) {
   static constexpr std::string_view key = "\"cue\":\"";
   const auto found = line.find(key);
   if (found == std::string_view::npos) return std::nullopt;
@@ -54,15 +61,15 @@ std::optional<CueKind> LectureLine::quickCue(std::string_view line) {
   return cueKindFromRaw(line.substr(from, quote - from));
 }
 
-std::optional<LectureLine> LectureLine::parse(std::string_view text) {
+std::optional<LectureLogLine> LectureLogLine::parse(std::string_view text) {
   const auto json = nlohmann::json::parse(text, nullptr, false);
   if (!json.is_object()) return std::nullopt;
   const auto* at = member(json, "at");
   const auto* cue = member(json, "cue");
   const auto* phase = member(json, "phase");
   if (!at || !cue || !phase || !at->is_string() || !cue->is_string() || !phase->is_string()) return std::nullopt;
-  LectureLine line;
-  const auto time = parseTime(at->get<std::string>());
+  LectureLogLine line;
+  const auto time = dateFromIso8601UTC(at->get<std::string>());
   const auto kind = cueKindFromRaw(cue->get<std::string>());
   const auto state = phaseFromRaw(phase->get<std::string>());
   if (!time || !kind || !state) return std::nullopt;
