@@ -10,7 +10,6 @@
 #include <string>
 
 #include "lecture/LectureDay.h"
-#include "lecture/LectureLine.h"
 #include "lecture/LectureLogIndex.h"
 #include "lecture/LecturePicture.h"
 #include "timer/Iso8601.h"
@@ -32,7 +31,7 @@ struct BenchLog {
   BenchLog() {
     std::filesystem::create_directories(dir);
     std::ofstream out(file, std::ios::binary);
-    const Date first = *LectureLine::parseTime("2020-03-02T00:00:00Z");
+    const Date first = *dateFromIso8601UTC("2020-03-02T00:00:00Z");
     auto line = [&out](Date at, const char* cue, const char* phase, const std::string& extra) {
       out << R"({"at":")" << iso8601UTC(at) << R"(","cue":")" << cue << R"(","phase":")" << phase << '"' << extra
           << R"(,"label":"모둠 토론 3"})" << '\n';

@@ -13,6 +13,7 @@
 #include "base/SupportPaths.h"
 #include "outputs/Diag.h"
 #include "outputs/LogSink.h"
+#include "platform/WindowPlacement.h"
 #include "web/ScriptLiteral.h"
 
 namespace tavi {
@@ -124,27 +125,13 @@ void ControlWindow::loadPage() {
 void ControlWindow::present() {
   if (!isVisible()) centre();
   gtk_widget_show_all(window_.get());
-  gtk_window_present_with_time(window(), serverTime());
-}
-
-// A window manager that prevents focus stealing compares time stamps, and the server's current
-// time is newer than any other program's: presented with it, the window gets the keyboard.
-guint32 ControlWindow::serverTime() const {
-  GdkWindow* shown = gtk_widget_get_window(window_.get());
-  return GDK_IS_X11_WINDOW(shown) ? gdk_x11_get_server_time(shown) : GDK_CURRENT_TIME;
+  gtk_window_present_with_time(window(), presentationTime(window_.get()));
 }
 
 bool ControlWindow::isVisible() const { return gtk_widget_get_visible(window_.get()); }
 
-// On the display the teacher is working on: GTK would put a window shown again where it was hidden.
 void ControlWindow::centre() {
-  GdkDisplay* display = gtk_widget_get_display(window_.get());
-  int x = 0, y = 0;
-  gdk_device_get_position(gdk_seat_get_pointer(gdk_display_get_default_seat(display)), nullptr, &x, &y);
-  GdkRectangle area;
-  gdk_monitor_get_workarea(gdk_display_get_monitor_at_point(display, x, y), &area);
-  const Size frame{pageSize_.width + decorations().width, pageSize_.height + decorations().height};
-  gtk_window_move(window(), area.x + int((area.width - frame.width) / 2), area.y + int((area.height - frame.height) / 2));
+  centreUnderPointer(window(), pageSize_.width + decorations().width, pageSize_.height + decorations().height);
 }
 
 Rect ControlWindow::frame() const {
@@ -241,7 +228,7 @@ void ControlWindow::runChooser(GObjectPtr<GtkFileChooserNative> chooser,
 }
 
 void ControlWindow::focusPage() {
-  gtk_window_present_with_time(window(), serverTime());
+  gtk_window_present_with_time(window(), presentationTime(window_.get()));
   gtk_widget_grab_focus(web_->widget());
 }
 

@@ -55,7 +55,6 @@ class ControlWindow final : private ControlSurface {
   void injectScripts();
   void loadPage();
   void centre();
-  guint32 serverTime() const;
   void fixPageSize(int width, int height);
   // Shows `chooser` modal to the window; `done` gets the chosen path, or nothing.
   void runChooser(GObjectPtr<GtkFileChooserNative> chooser, std::function<void(std::optional<std::string>)> done);

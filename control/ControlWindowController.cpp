@@ -9,9 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include <unicode/brkiter.h>
-#include <unicode/unistr.h>
-
+#include "base/CharacterCount.h"
 #include "base/Edition.h"
 #include "control/ControlState.h"
 #include "control/Feedback.h"
@@ -55,25 +53,6 @@ std::optional<double> finiteNumber(const nlohmann::json& value) {
 // Whole numbers towards zero, kept where an int holds them.
 int truncatedInt(double value) {
   return static_cast<int>(std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)));
-}
-
-// The first `limit` user-perceived characters (a Hangul syllable or an emoji sequence is one).
-std::string firstCharacters(const std::string& text, int limit) {
-  const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> characters(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) return text;
-  characters->setText(unicode);
-  int32_t end = characters->first();
-  for (int count = 0; count < limit; ++count) {
-    const int32_t next = characters->next();
-    if (next == icu::BreakIterator::DONE) break;
-    end = next;
-  }
-  std::string out;
-  icu::UnicodeString(unicode, 0, end).toUTF8String(out);
-  return out;
 }
 
 bool selfTestRequested() {

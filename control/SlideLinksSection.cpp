@@ -5,25 +5,12 @@
 #include <variant>
 
 #include "base/Edition.h"
+#include "base/XmlText.h"
 #include "links/SlideDeck.h"
 
 namespace tavi {
 
 namespace {
-
-std::string htmlEscaped(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
 
 nlohmann::json described(const SlideLink& link) {
   return {{"id", link.id}, {"caption", link.caption}, {"url", link.url}};

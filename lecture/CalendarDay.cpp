@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/DecimalText.h"
+
 namespace tavi {
 
 namespace {
@@ -11,16 +13,6 @@ bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 ==
 int daysIn(int year, int month) {
   static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   return month == 2 && leap(year) ? 29 : lengths[month - 1];
-}
-
-// Two or four digits at `at`; -1 when any is not a digit.
-int digits(std::string_view text, std::size_t at, std::size_t count) {
-  int value = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
 }
 
 }  // namespace
@@ -33,9 +25,10 @@ std::string CalendarDay::text() const {
 
 std::optional<CalendarDay> CalendarDay::fromText(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  const int y = digits(text, 0, 4), m = digits(text, 5, 2), d = digits(text, 8, 2);
-  if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysIn(y, m)) return std::nullopt;
-  return CalendarDay{y, m, d};
+  const auto y = digitsValue(text.substr(0, 4)), m = digitsValue(text.substr(5, 2)),
+             d = digitsValue(text.substr(8, 2));
+  if (!y || !m || !d || *y < 1 || *m < 1 || *m > 12 || *d < 1 || *d > daysIn(*y, *m)) return std::nullopt;
+  return CalendarDay{*y, *m, *d};
 }
 
 // Howard Hinnant's days_from_civil and civil_from_days.

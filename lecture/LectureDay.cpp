@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lecture/LectureLine.h"
+#include "outputs/LectureLogLine.h"
 
 namespace tavi {
 
@@ -21,7 +21,7 @@ namespace {
 
 // The line's planned end: of the three days around the line, the one that puts that clock time
 // nearest to the line (a practice is never longer than three hours).
-std::optional<Date> plannedEnd(const LectureLine& line, DayClock& clock) {
+std::optional<Date> plannedEnd(const LectureLogLine& line, DayClock& clock) {
   if (!line.endMinute) return std::nullopt;
   const long long serial = clock.dayOf(line.at).serial();
   std::optional<Date> best;
@@ -49,7 +49,7 @@ class Reader {
   Reader(LectureDay& out, DayClock& clock) : out_(out), clock_(clock) {}
 
   // False once the lines no longer belong to the day.
-  bool take(const LectureLine& line, bool following) {
+  bool take(const LectureLogLine& line, bool following) {
     if (line.cue == CueKind::start) {
       if (open_) closeAt(line.at);
       if (following) return false;
@@ -88,7 +88,7 @@ class Reader {
   }
 
  private:
-  void begin(const LectureLine& line) {
+  void begin(const LectureLogLine& line) {
     LecturePractice practice;
     practice.start = line.at;
     practice.plannedEnd = plannedEnd(line, clock_);
@@ -133,13 +133,13 @@ LectureDay LectureDay::build(CalendarDay day, const std::vector<std::string>& da
   out.day = day;
   Reader reader(out, clock);
   for (const auto& text : dayLines) {
-    if (const auto line = LectureLine::parse(text))
+    if (const auto line = LectureLogLine::parse(text))
       reader.take(*line, false);
     else
       ++out.skippedLines;
   }
   for (const auto& text : following) {
-    const auto line = LectureLine::parse(text);
+    const auto line = LectureLogLine::parse(text);
     if (line && !reader.take(*line, true)) return out;
   }
   reader.finish(now);

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "lecture/LectureLine.h"
+#include "outputs/LectureLogLine.h"
 
 namespace tavi {
 
@@ -110,10 +110,10 @@ bool LectureLogIndex::refresh() {
     const std::uint64_t next = eachLine(chunk, read_, [this, &changed](std::string_view line, std::uint64_t begin,
                                                                         std::uint64_t end) {
       if (blank(line)) return;
-      auto time = LectureLine::quickTime(line);
-      auto cue = LectureLine::quickCue(line);
+      auto time = LectureLogLine::quickTime(line);
+      auto cue = LectureLogLine::quickCue(line);
       if (!time || !cue)
-        if (const auto parsed = LectureLine::parse(line)) {
+        if (const auto parsed = LectureLogLine::parse(line)) {
           time = parsed->at;
           cue = parsed->cue;
         }
@@ -184,7 +184,7 @@ LectureLogIndex::Lines LectureLogIndex::linesOf(CalendarDay day) const {
   eachLine(rest, 0, [&out, &done](std::string_view line, std::uint64_t, std::uint64_t) {
     if (done || blank(line)) return;
     out.following.emplace_back(line);
-    done = LectureLine::quickCue(line) == CueKind::start && LectureLine::parse(line).has_value();
+    done = LectureLogLine::quickCue(line) == CueKind::start && LectureLogLine::parse(line).has_value();
   });
   return out;
 }

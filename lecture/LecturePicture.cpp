@@ -10,6 +10,7 @@
 #include <unicode/unistr.h>
 
 #include "base/Edition.h"
+#include "base/XmlText.h"
 #include "timer/ClockText.h"
 
 namespace tavi {
@@ -59,23 +60,6 @@ std::string number(double value) {
   return out;
 }
 
-// Text for XML content and attributes; controls (which XML may not hold) become spaces.
-std::string escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-    }
-  }
-  return out;
-}
-
 // The width a text takes at `size` px, roughly: Hangul, CJK and emoji a full em, others about half.
 double textWidth(const icu::UnicodeString& text, double size) {
   double width = 0;
@@ -108,7 +92,7 @@ class Drawing {
     body_ += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-size=\"" + number(size) + "\" fill=\"" +
              fill + "\"" + (bold ? " font-weight=\"700\"" : "") +
              (std::string_view(anchor) == "start" ? "" : std::string(" text-anchor=\"") + anchor + "\"") + ">" +
-             escaped(content) + "</text>\n";
+             xmlEscaped(content, XmlControls::spaces) + "</text>\n";
   }
   void raw(const std::string& element) { body_ += element + "\n"; }
 
@@ -239,8 +223,8 @@ void drawRow(Drawing& d, const LecturePractice& practice, const Calendar& calend
           "\" y2=\"" + number(barTop + 22) + "\" stroke=\"" + Colours::soft + "\" stroke-dasharray=\"2 2\"/>");
   }
   d.raw("<rect class=\"bar\" data-ending=\"" + std::string(LecturePractice::rawValue(practice.ending)) +
-        "\" data-start=\"" + escaped(clock(practice.start, calendar)) + "\" data-stop=\"" +
-        escaped(clock(practice.stop, calendar)) + "\" data-minutes=\"" +
+        "\" data-start=\"" + xmlEscaped(clock(practice.start, calendar), XmlControls::spaces) + "\" data-stop=\"" +
+        xmlEscaped(clock(practice.stop, calendar), XmlControls::spaces) + "\" data-minutes=\"" +
         std::to_string(std::lround(practice.seconds() / 60)) + "\" x=\"" + number(pad) + "\" y=\"" + number(barTop) +
         "\" width=\"" + number(std::max(3.0, axis.x(practice.stop) - pad)) + "\" height=\"18\" rx=\"5\" fill=\"" +
         endingColour(practice.ending) + "\"/>");

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "base/Edition.h"
+#include "base/XmlText.h"
 #include "links/ZipPackage.h"
 
 namespace tavi {
@@ -52,8 +53,8 @@ std::string buttonStyle(const std::string& name, const std::string& colour) {
 std::string textFrame(double y, double height, const std::string& paragraphStyle, const std::string& text) {
   return R"(<draw:frame draw:style-name="plain" svg:x=")" + cm(margin) + R"(" svg:y=")" + cm(y) + R"(" svg:width=")" +
          cm(SlideDeck::slideWidth - 2 * margin) + R"(" svg:height=")" + cm(height) +
-         R"("><draw:text-box><text:p text:style-name=")" + paragraphStyle + R"(">)" + SlideDeck::xmlEscaped(text) +
-         "</text:p></draw:text-box></draw:frame>";
+         R"("><draw:text-box><text:p text:style-name=")" + paragraphStyle + R"(">)" +
+         xmlEscaped(text, XmlControls::dropped) + "</text:p></draw:text-box></draw:frame>";
 }
 
 // Impress formats each script with its own attributes (Hangul takes the Asian ones), so each is
@@ -72,7 +73,7 @@ constexpr Script scripts[] = {
 };
 
 std::string attribute(const char* name, const std::string& value) {
-  return std::string(" ") + name + "=\"" + SlideDeck::xmlEscaped(value) + '"';
+  return std::string(" ") + name + "=\"" + xmlEscaped(value, XmlControls::dropped) + '"';
 }
 
 // A family name as XSL-FO writes it, quoted for its spaces.
@@ -137,37 +138,18 @@ bool SlideDeck::isDeckFile(const std::filesystem::path& file) {
   return name.ends_with(".odp");
 }
 
-std::string SlideDeck::xmlEscaped(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default:
-        // XML 1.0 has no place for the other C0 controls; the link keeps them escaped.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') continue;
-        out += c;
-    }
-  }
-  return out;
-}
-
 std::string SlideDeck::content() const {
   std::string shapes;
   for (std::size_t i = 0; i < buttons_.size(); ++i) {
     const SlideLink& button = buttons_[i];
     const Place at = place(i);
-    shapes += R"(<draw:custom-shape draw:name=")" + xmlEscaped(button.id) + R"(" draw:style-name=")" +
-              styleFor(button.command) + R"(" svg:x=")" + cm(at.x) + R"(" svg:y=")" + cm(at.y) + R"(" svg:width=")" +
+    shapes += R"(<draw:custom-shape draw:name=")" + xmlEscaped(button.id, XmlControls::dropped) +
+              R"(" draw:style-name=")" + styleFor(button.command) + R"(" svg:x=")" + cm(at.x) + R"(" svg:y=")" + cm(at.y) + R"(" svg:width=")" +
               cm(at.width) + R"(" svg:height=")" + cm(at.height) + R"("><text:p text:style-name="button">)" +
-              xmlEscaped(button.caption) +
+              xmlEscaped(button.caption, XmlControls::dropped) +
               R"(</text:p><office:event-listeners><presentation:event-listener script:event-name="dom:click")"
               R"( presentation:action="show" xlink:href=")" +
-              xmlEscaped(button.url) +
+              xmlEscaped(button.url, XmlControls::dropped) +
               R"(" xlink:type="simple" xlink:show="embed" xlink:actuate="onRequest"/></office:event-listeners>)"
               R"(<draw:enhanced-geometry svg:viewBox="0 0 21600 21600" draw:type="round-rectangle")"
               R"( draw:modifiers="3600"/></draw:custom-shape>)";

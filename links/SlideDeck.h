@@ -43,8 +43,6 @@ class SlideDeck {
 
   // A file name of its own ending in ".odp", in any case: "Deck.ODP", not ".odp" or "deck.odp/".
   static bool isDeckFile(const std::filesystem::path& file);
-  // Text as it stands in XML character data and attribute values.
-  static std::string xmlEscaped(const std::string& text);
 
  private:
   std::string content() const;

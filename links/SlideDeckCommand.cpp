@@ -1,30 +1,14 @@
 #include "links/SlideDeckCommand.h"
 
-#include <charconv>
-#include <cstdint>
 #include <optional>
 #include <variant>
 
+#include "base/DecimalText.h"
 #include "base/Edition.h"
 #include "links/SlideDeck.h"
 #include "links/SlideLinkMaker.h"
 
 namespace tavi {
-
-namespace {
-
-// Digits with an optional sign and nothing else; out of range reads as a number the maker refuses.
-std::optional<double> wholeNumber(const std::string& text) {
-  int64_t value = 0;
-  const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
-  auto [end, error] = std::from_chars(begin, text.data() + text.size(), value);
-  if (begin == text.data() + text.size() || end != text.data() + text.size()) return std::nullopt;
-  if (error == std::errc::result_out_of_range) return 1e300;
-  if (error != std::errc{}) return std::nullopt;
-  return double(value);
-}
-
-}  // namespace
 
 int SlideDeckCommand::run(const std::vector<std::string>& args, std::ostream& error) {
   const auto refuse = [&](const std::string& reason) {
@@ -45,8 +29,9 @@ int SlideDeckCommand::run(const std::vector<std::string>& args, std::ostream& er
 
   std::vector<SlideLink> buttons;
   if (minutes) {
-    const auto number = wholeNumber(*minutes);
-    const auto made = SlideLinkMaker::start(number.value_or(0.5), label.value_or(""));
+    // Text that is no whole number reads as a number the maker refuses, with its reason.
+    const auto number = strictInteger(*minutes);
+    const auto made = SlideLinkMaker::start(number ? double(*number) : 0.5, label.value_or(""));
     if (const auto* refusal = std::get_if<SlideLinkMaker::Refusal>(&made)) return refuse(refusal->reason);
     buttons.push_back(std::get<SlideLink>(made));
   }

@@ -1,13 +1,10 @@
 #include "links/SlideLinkMaker.h"
 
 #include <cmath>
-#include <memory>
 #include <optional>
 #include <utility>
 
-#include <unicode/brkiter.h>
-#include <unicode/unistr.h>
-
+#include "base/CharacterCount.h"
 #include "base/Edition.h"
 #include "base/UnicodeTrim.h"
 #include "links/URLCommand.h"
@@ -90,19 +87,6 @@ std::string SlideLinkMaker::escaped(std::string_view text) {
     out += hexDigits[byte & 0xF];
   }
   return out;
-}
-
-int SlideLinkMaker::characterCount(std::string_view utf8) {
-  const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), int32_t(utf8.size())));
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> characters(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) return text.countChar32();
-  characters->setText(text);
-  characters->first();
-  int count = 0;
-  while (characters->next() != icu::BreakIterator::DONE) ++count;
-  return count;
 }
 
 }  // namespace tavi

@@ -28,8 +28,6 @@ struct SlideLinkMaker {
 
   // Every byte but the unreserved letters, digits and "-._~" as a UTF-8 percent-escape.
   static std::string escaped(std::string_view text);
-  // User-perceived characters, counted as the link grammar counts a label.
-  static int characterCount(std::string_view utf8);
 };
 
 }  // namespace tavi

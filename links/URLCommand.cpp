@@ -1,14 +1,12 @@
 #include "links/URLCommand.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <memory>
 #include <unordered_map>
+#include <utility>
 
-#include <unicode/brkiter.h>
-#include <unicode/unistr.h>
-
+#include "base/CharacterCount.h"
+#include "base/DecimalText.h"
 #include "base/Edition.h"
 #include "base/URLComponents.h"
 #include "base/UnicodeTrim.h"
@@ -19,8 +17,6 @@ namespace tavi {
 namespace {
 
 using Query = std::unordered_map<std::string, std::string>;
-
-bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -51,37 +47,9 @@ std::optional<Query> queryItems(std::string_view query) {
   return items;
 }
 
-// An optional single sign, then ASCII digits only; a value beyond 64 bits fails.
-std::optional<int64_t> strictInteger(std::string_view text) {
-  auto digits = text.starts_with('+') || text.starts_with('-') ? text.substr(1) : text;
-  if (digits.empty() || !std::ranges::all_of(digits, isAsciiDigit)) return std::nullopt;
-  // from_chars reads a '-' itself but refuses a '+'.
-  auto number = text.starts_with('+') ? digits : text;
-  int64_t value = 0;
-  auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (error != std::errc{}) return std::nullopt;
-  return value;
-}
-
 std::optional<int64_t> integerItem(const Query& query, const std::string& name) {
   auto it = query.find(name);
   return it == query.end() ? std::nullopt : strictInteger(it->second);
-}
-
-// Counts user-perceived characters (a Hangul syllable or an emoji sequence is one),
-// stopping as soon as the limit is passed.
-bool fitsCharacters(const icu::UnicodeString& text, int limit) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> characters(
-      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-  if (U_FAILURE(status)) return false;
-  characters->setText(text);
-  characters->first();
-  int count = 0;
-  while (characters->next() != icu::BreakIterator::DONE) {
-    if (++count > limit) return false;
-  }
-  return true;
 }
 
 std::optional<Command> start(const Query& query) {
@@ -90,12 +58,11 @@ std::optional<Command> start(const Query& query) {
   command::Start result{.minutes = static_cast<int>(*minutes)};
   auto label = query.find("label");
   if (label == query.end()) return result;
-  auto trimmed = icu::UnicodeString::fromUTF8(trimmedWhiteSpace(label->second));
-  if (trimmed.isEmpty()) return result;
+  std::string trimmed = trimmedWhiteSpace(label->second);
+  if (trimmed.empty()) return result;
   // A label too long drops the whole start, not only the label.
   if (!fitsCharacters(trimmed, URLCommand::maxLabel)) return std::nullopt;
-  result.label.emplace();
-  trimmed.toUTF8String(*result.label);
+  result.label = std::move(trimmed);
   return result;
 }
 
@@ -111,7 +78,7 @@ std::optional<Command> adjust(const Query& query) {
 std::optional<Command> special(const Query& query) {
   auto text = query.find("v");
   if (text == query.end() || text->second.empty() ||
-      !fitsCharacters(icu::UnicodeString::fromUTF8(text->second), URLCommand::maxSpecial)) {
+      !fitsCharacters(text->second, URLCommand::maxSpecial)) {
     return std::nullopt;
   }
   return command::Special{.text = text->second};

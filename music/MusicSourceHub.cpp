@@ -1,9 +1,9 @@
 #include "music/MusicSourceHub.h"
 
-#include <charconv>
 #include <cstdint>
 #include <limits>
 
+#include "base/DecimalText.h"
 #include "music/FileSource.h"
 
 namespace tavi {
@@ -12,23 +12,10 @@ namespace {
 
 constexpr double noPosition = std::numeric_limits<double>::quiet_NaN();
 
-// A decimal integer with an optional sign and nothing else around it.
-std::optional<std::int64_t> decimal(std::string_view text) {
-  // from_chars takes a minus sign but not a plus sign.
-  if (text.starts_with('+')) {
-    text.remove_prefix(1);
-    if (text.starts_with('-')) return std::nullopt;
-  }
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 // The number after `prefix` in a status key such as "ready:3".
 std::optional<std::int64_t> numberAfter(std::string_view status, std::string_view prefix) {
   if (!status.starts_with(prefix)) return std::nullopt;
-  return decimal(status.substr(prefix.size()));
+  return strictInteger(status.substr(prefix.size()));
 }
 
 std::string readyText(std::int64_t count, const nlohmann::json& info) {
@@ -48,10 +35,13 @@ std::string readyText(std::int64_t count, const nlohmann::json& info) {
 
 std::string errorText(std::int64_t code) {
   switch (code) {
-    case 9010: return "No music files in this folder. Pick a folder with MP3, M4A, WAV or AIFF files.";
-    case 9011: return "Your music folder was moved or deleted. Choose it again.";
-    case 9013: return "None of these files can be played. They may be copy-protected. Try MP3 or M4A files you own.";
-    case 9014: return "Can't open your music folder. Allow access when macOS asks, or choose the folder again.";
+    case FileSource::errNoFiles:
+      return "No music files in this folder. Pick a folder with MP3, M4A, WAV or AIFF files.";
+    case FileSource::errFolderGone: return "Your music folder was moved or deleted. Choose it again.";
+    case FileSource::errNonePlayable:
+      return "None of these files can be played. They may be copy-protected. Try MP3 or M4A files you own.";
+    case FileSource::errNoAccess:
+      return "Can't open your music folder. Allow access when macOS asks, or choose the folder again.";
     default: return "Can't play the music (error " + std::to_string(code) + ")";
   }
 }
@@ -203,10 +193,10 @@ void MusicSourceHub::attach(const std::shared_ptr<PlaylistController>& playlist,
 
 std::optional<std::string> MusicSourceHub::notice(int code) {
   switch (code) {
-    case 9010: return "No music files in your folder";
-    case 9011: return "Music folder not found";
-    case 9013: return "Can't play these music files";
-    case 9014: return "Allow folder access in Settings";
+    case FileSource::errNoFiles: return "No music files in your folder";
+    case FileSource::errFolderGone: return "Music folder not found";
+    case FileSource::errNonePlayable: return "Can't play these music files";
+    case FileSource::errNoAccess: return "Allow folder access in Settings";
     default: return std::nullopt;
   }
 }

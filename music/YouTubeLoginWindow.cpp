@@ -1,11 +1,11 @@
 #include "music/YouTubeLoginWindow.h"
 
-#include <gdk/gdkx.h>
 #include <libsoup/soup.h>
 
 #include "base/Edition.h"
 #include "base/WebAddress.h"
 #include "music/YouTubeSignIn.h"
+#include "platform/WindowPlacement.h"
 #include "timer/Clock.h"
 #include "web/WebDataStore.h"
 
@@ -83,27 +83,14 @@ void YouTubeLoginWindow::show() {
   if (!window_) makeWindow();
   centre();
   gtk_widget_show_all(window_.get());
-  gtk_window_present_with_time(window(), presentTime());
+  gtk_window_present_with_time(window(), presentationTime(window_.get()));
 }
 
-// The application takes the focus whatever was used last: a window manager that prevents focus
-// stealing compares time stamps, and the server's current time is newer than any other program's.
-guint32 YouTubeLoginWindow::presentTime() const {
-  GdkWindow* shown = gtk_widget_get_window(window_.get());
-  return GDK_IS_X11_WINDOW(shown) ? gdk_x11_get_server_time(shown) : GDK_CURRENT_TIME;
-}
-
-// On the display the teacher is working on, every time: GTK would put a window shown again back
-// where it was hidden.
+// Every time: the teacher may have moved to another display since.
 void YouTubeLoginWindow::centre() {
-  GdkDisplay* display = gtk_widget_get_display(window_.get());
-  int x = 0, y = 0;
-  gdk_device_get_position(gdk_seat_get_pointer(gdk_display_get_default_seat(display)), nullptr, &x, &y);
-  GdkRectangle area;
-  gdk_monitor_get_workarea(gdk_display_get_monitor_at_point(display, x, y), &area);
   GtkRequisition size;
   gtk_widget_get_preferred_size(window_.get(), nullptr, &size);
-  gtk_window_move(window(), area.x + (area.width - size.width) / 2, area.y + (area.height - size.height) / 2);
+  centreUnderPointer(window(), size.width, size.height);
 }
 
 bool YouTubeLoginWindow::isOpen() const { return window_ && gtk_widget_get_visible(window_.get()); }

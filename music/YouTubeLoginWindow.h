@@ -54,7 +54,6 @@ class YouTubeLoginWindow final : public SignInWindow, public std::enable_shared_
   YouTubeLoginWindow(Scheduler& scheduler, const Options& options);
   void makeWindow();
   void centre();
-  guint32 presentTime() const;
   void apply(bool signedIn);
   void closeSoon();
   void closed();

@@ -7,7 +7,7 @@
 
 namespace tavi {
 
-// Appends one compact JSON line per cue to lecture-log.jsonl; never reads it back.
+// Appends a line per cue to lecture-log.jsonl, in the form LectureLogLine writes and reads.
 class LogSink final : public CueSink {
  public:
   static constexpr const char* fileName = "lecture-log.jsonl";

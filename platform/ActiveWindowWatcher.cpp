@@ -4,14 +4,16 @@
 #include <gdk/gdkx.h>
 #include <unistd.h>
 
+#include <vector>
+
 #include "platform/X11Display.h"
+#include "platform/X11Property.h"
 
 namespace tavi {
 ActiveWindowWatcher::ActiveWindowWatcher() : display_(defaultX11Display()) {
   if (!display_) return;
   root_ = rootWindow(display_);
   activeAtom_ = gdk_x11_get_xatom_by_name_for_display(display_, "_NET_ACTIVE_WINDOW");
-  pidAtom_ = gdk_x11_get_xatom_by_name_for_display(display_, "_NET_WM_PID");
   // Added to what others select on the root window, not replacing it.
   gdk_window_set_events(root_, GdkEventMask(gdk_window_get_events(root_) | GDK_PROPERTY_CHANGE_MASK));
   gdk_window_add_filter(root_, &ActiveWindowWatcher::filter, this);
@@ -55,14 +57,14 @@ void ActiveWindowWatcher::update() {
 }
 
 std::optional<unsigned long> ActiveWindowWatcher::activeWindow() const {
-  std::optional<unsigned long> window = property(GDK_WINDOW_XID(root_), activeAtom_, XA_WINDOW);
+  std::optional<unsigned long> window = property(GDK_WINDOW_XID(root_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
   // None: the desktop or nothing has the focus.
   return window == None ? std::nullopt : window;
 }
 
 bool ActiveWindowWatcher::isOurs(unsigned long window) const {
   // A window that does not name its process is taken for another program's.
-  return property(window, pidAtom_, XA_CARDINAL) == static_cast<unsigned long>(getpid());
+  return property(window, "_NET_WM_PID", XA_CARDINAL) == static_cast<unsigned long>(getpid());
 }
 
 bool ActiveWindowWatcher::exists(unsigned long window) const {
@@ -72,23 +74,11 @@ bool ActiveWindowWatcher::exists(unsigned long window) const {
   return gdk_x11_display_error_trap_pop(display_) == 0 && status != 0;
 }
 
-std::optional<unsigned long> ActiveWindowWatcher::property(unsigned long window, unsigned long name,
+std::optional<unsigned long> ActiveWindowWatcher::property(unsigned long window, const char* name,
                                                            unsigned long type) const {
-  Atom actualType = None;
-  int format = 0;
-  unsigned long items = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  // The window may have gone since the window manager named it.
-  gdk_x11_display_error_trap_push(display_);
-  const int status = XGetWindowProperty(GDK_DISPLAY_XDISPLAY(display_), window, name, 0, 1, False, type, &actualType,
-                                        &format, &items, &remaining, &data);
-  const bool failed = gdk_x11_display_error_trap_pop(display_) != 0 || status != Success;
-  std::optional<unsigned long> value;
-  // Xlib hands 32-bit items over as longs.
-  if (!failed && actualType == type && format == 32 && items == 1) value = reinterpret_cast<unsigned long*>(data)[0];
-  if (data) XFree(data);
-  return value;
+  const std::vector<unsigned long> values = windowProperty32(display_, window, name, type);
+  if (values.empty()) return std::nullopt;
+  return values.front();
 }
 
 }  // namespace tavi

@@ -37,12 +37,11 @@ class ActiveWindowWatcher final {
   bool isOurs(unsigned long window) const;
   bool exists(unsigned long window) const;
   // The first 32-bit item of a window's property; absent when it or the window is missing.
-  std::optional<unsigned long> property(unsigned long window, unsigned long name, unsigned long type) const;
+  std::optional<unsigned long> property(unsigned long window, const char* name, unsigned long type) const;
 
   GdkDisplay* display_ = nullptr;  // null unless the display is X11
   GdkWindow* root_ = nullptr;
   unsigned long activeAtom_ = 0;
-  unsigned long pidAtom_ = 0;
   std::optional<unsigned long> lastOther_;
   bool ownActive_ = false;
 };

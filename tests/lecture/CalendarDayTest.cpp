@@ -2,7 +2,7 @@
 
 #include "lecture/CalendarDay.h"
 #include "lecture/DayClock.h"
-#include "lecture/LectureLine.h"
+#include "timer/Iso8601.h"
 
 using namespace tavi;
 
@@ -35,13 +35,13 @@ TEST(CalendarDayTest, SerialDaysRoundTrip) {
 
 TEST(CalendarDayTest, DaysFollowTheZoneAndItsChangesOfTheClocks) {
   DayClock seoul(Calendar{"Asia/Seoul"});
-  EXPECT_EQ(seoul.dayOf(*LectureLine::parseTime("2026-03-04T14:59:59Z")), (CalendarDay{2026, 3, 4}));
-  EXPECT_EQ(seoul.dayOf(*LectureLine::parseTime("2026-03-04T15:00:00Z")), (CalendarDay{2026, 3, 5}));
-  EXPECT_EQ(seoul.at({2026, 3, 5}, 0), *LectureLine::parseTime("2026-03-04T15:00:00Z"));
+  EXPECT_EQ(seoul.dayOf(*dateFromIso8601UTC("2026-03-04T14:59:59Z")), (CalendarDay{2026, 3, 4}));
+  EXPECT_EQ(seoul.dayOf(*dateFromIso8601UTC("2026-03-04T15:00:00Z")), (CalendarDay{2026, 3, 5}));
+  EXPECT_EQ(seoul.at({2026, 3, 5}, 0), *dateFromIso8601UTC("2026-03-04T15:00:00Z"));
 
   // Berlin moves its clocks on 2026-03-29: that day has 23 hours.
   DayClock berlin(Calendar{"Europe/Berlin"});
   EXPECT_EQ(berlin.startOf({2026, 3, 30}) - berlin.startOf({2026, 3, 29}), 23 * 3600);
-  EXPECT_EQ(berlin.at({2026, 3, 29}, 3 * 60 + 30), *LectureLine::parseTime("2026-03-29T01:30:00Z"));
-  EXPECT_EQ(berlin.dayOf(*LectureLine::parseTime("2026-03-29T21:59:59Z")), (CalendarDay{2026, 3, 29}));
+  EXPECT_EQ(berlin.at({2026, 3, 29}, 3 * 60 + 30), *dateFromIso8601UTC("2026-03-29T01:30:00Z"));
+  EXPECT_EQ(berlin.dayOf(*dateFromIso8601UTC("2026-03-29T21:59:59Z")), (CalendarDay{2026, 3, 29}));
 }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "lecture/LectureDay.h"
-#include "lecture/LectureLine.h"
 #include "lecture/LectureLogIndex.h"
+#include "timer/Iso8601.h"
 
 using namespace tavi;
 
@@ -14,7 +14,7 @@ namespace {
 const Calendar seoul{"Asia/Seoul"};
 const std::filesystem::path twoDays = std::filesystem::path(TAVI_TEST_DATA) / "lecture-two-days.jsonl";
 
-Date utc(const char* text) { return *LectureLine::parseTime(text); }
+Date utc(const char* text) { return *dateFromIso8601UTC(text); }
 CalendarDay day(const char* text) { return *CalendarDay::fromText(text); }
 
 LectureDay dayOf(const char* date, Date now = utc("2026-03-07T00:00:00Z")) {

@@ -19,7 +19,6 @@
 #include "base/Edition.h"
 #include "base/SupportPaths.h"
 #include "control/ControlWindow.h"
-#include "lecture/LectureLine.h"
 #include "lecture/LecturePanel.h"
 #include "lecture/PixbufPngWriter.h"
 #include "outputs/LogSink.h"
@@ -30,6 +29,7 @@
 #include "tests/support/MainLoop.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WebPage.h"
+#include "timer/Iso8601.h"
 
 using namespace std::chrono_literals;
 
@@ -192,7 +192,7 @@ TEST_F(LecturePageTest, ShowsTheDaysBarsAndMovesBetweenDaysByMouseAndKeyboard) {
 
 TEST(PixbufPngWriterTest, DrawsTheDayIntoAPngOfTwiceItsSize) {
   test::TempDir dir;
-  FakeClock clock(*LectureLine::parseTime("2026-03-07T00:00:00Z"));
+  FakeClock clock(*dateFromIso8601UTC("2026-03-07T00:00:00Z"));
   PixbufPngWriter png;
   LecturePanel panel(twoDays, Calendar{"Asia/Seoul"}, clock, png);
   panel.go("2026-03-04");
@@ -244,7 +244,7 @@ TEST(PixbufPngWriterTest, AnEmojiInALabelIsDrawnFromTheEmojiFont) {
                      << "\n"
                      << R"({"at":"2026-03-04T01:20:00Z","cue":"end","phase":"end","end":"10:20","label":"🙂"})"
                      << "\n";
-  FakeClock clock(*LectureLine::parseTime("2026-03-07T00:00:00Z"));
+  FakeClock clock(*dateFromIso8601UTC("2026-03-07T00:00:00Z"));
   PixbufPngWriter png;
   LecturePanel panel(log, Calendar{"Asia/Seoul"}, clock, png);
   panel.go("2026-03-04");

@@ -7,13 +7,13 @@
 #include "base/Edition.h"
 #include "control/ControlWindowController.h"
 #include "lecture/LecturePanel.h"
-#include "lecture/LectureLine.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/FakeClipboard.h"
 #include "tests/support/FakeControlSurface.h"
 #include "tests/support/FakePngWriter.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
+#include "timer/Iso8601.h"
 
 using namespace tavi;
 
@@ -43,7 +43,7 @@ struct LecturePanelTest : testing::Test {
 
   test::TempDir dir;
   std::filesystem::path log = dir / "lecture-log.jsonl";
-  FakeClock clock{*LectureLine::parseTime("2026-03-07T00:00:00Z")};
+  FakeClock clock{*dateFromIso8601UTC("2026-03-07T00:00:00Z")};
   test::FakePngWriter png;
   LecturePanel panel{log, seoul, clock, png};
   test::AppRig rig;
@@ -128,7 +128,7 @@ TEST_F(LecturePanelTest, ALineAppendedWhileTheDayShowsIsSentAtTheNextPush) {
     std::ofstream out(log, std::ios::app);
     out << R"({"at":"2026-03-06T01:00:00Z","cue":"start","phase":"run","end":"10:20","label":"새 실습"})" << '\n';
   }
-  clock.setNow(*LectureLine::parseTime("2026-03-06T01:05:00Z"));
+  clock.setNow(*dateFromIso8601UTC("2026-03-06T01:05:00Z"));
   controller.refresh();
   auto models = take(viewPrefix);
   ASSERT_EQ(models.size(), 1u);

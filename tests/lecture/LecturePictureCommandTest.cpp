@@ -6,10 +6,10 @@
 
 #include "base/Edition.h"
 #include "lecture/LecturePictureCommand.h"
-#include "lecture/LectureLine.h"
 #include "tests/support/FakePngWriter.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
+#include "timer/Iso8601.h"
 
 using namespace tavi;
 
@@ -24,7 +24,7 @@ struct LecturePictureCommandTest : testing::Test {
 
   LecturePictureCommand::Result run(std::vector<std::string> arguments,
                                     const std::filesystem::path& log = twoDays) {
-    return LecturePictureCommand::run(arguments, log, seoul, *LectureLine::parseTime("2026-03-07T00:00:00Z"), png);
+    return LecturePictureCommand::run(arguments, log, seoul, *dateFromIso8601UTC("2026-03-07T00:00:00Z"), png);
   }
 };
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "base/Edition.h"
-#include "lecture/LecturePicture.h"
-#include "lecture/LectureLine.h"
 #include "lecture/LectureLogIndex.h"
+#include "lecture/LecturePicture.h"
+#include "timer/Iso8601.h"
 
 using namespace tavi;
 
@@ -21,7 +21,7 @@ LectureDay fixtureDay(const char* date) {
   index.refresh();
   const auto day = *CalendarDay::fromText(date);
   const auto lines = index.linesOf(day);
-  return LectureDay::build(day, lines.day, lines.following, index.clock(), *LectureLine::parseTime("2026-03-07T00:00:00Z"));
+  return LectureDay::build(day, lines.day, lines.following, index.clock(), *dateFromIso8601UTC("2026-03-07T00:00:00Z"));
 }
 
 // Every element's opening tag of the given class.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/XmlText.h"
 #include "links/LinkText.h"
 #include "links/SlideLinkMaker.h"
 #include "links/URLCommand.h"
@@ -95,7 +96,7 @@ TEST(SlideDeckTest, EveryButtonCarriesItsLinkInOrderAndReadsBackToItsCommand) {
   std::vector<Command> expected;
   for (const auto& button : buttons) {
     expected.push_back(button.command);
-    std::string shown = SlideDeck::xmlEscaped(button.caption);
+    std::string shown = xmlEscaped(button.caption, XmlControls::dropped);
     shown.insert(shown.begin(), '>');
     shown.push_back('<');
     EXPECT_NE(content.find(shown), std::string::npos) << button.caption;

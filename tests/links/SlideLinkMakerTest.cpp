@@ -126,12 +126,5 @@ TEST(SlideLinkMakerTest, TheReadyListCoversTheUsualMoves) {
                                             command::Finish{}, command::StartTest{60}}));
 }
 
-TEST(SlideLinkMakerTest, CountsCharactersAsTheGrammarDoes) {
-  const std::pair<std::string, int> cases[] = {
-      {"", 0}, {"abc", 3}, {"그룹 토론", 5}, {"\u1100\u1161\u11A8", 1}, {"👍🏽", 1}, {"🇰🇷", 1}, {"e\u0301", 1},
-  };
-  for (const auto& [text, count] : cases) EXPECT_EQ(SlideLinkMaker::characterCount(text), count) << text;
-}
-
 }  // namespace
 }  // namespace tavi

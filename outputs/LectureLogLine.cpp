@@ -1,24 +1,17 @@
-#include "lecture/LectureLine.h"
+#include "outputs/LectureLogLine.h"
 
 #include <climits>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
 
-#include "lecture/CalendarDay.h"
+#include "base/DecimalText.h"
+#include "timer/ClockText.h"
+#include "timer/Iso8601.h"
 
 namespace tavi {
 
 namespace {
-
-int digitsAt(std::string_view text, std::size_t at, std::size_t count) {
-  int value = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
-}
 
 const nlohmann::json* member(const nlohmann::json& object, const char* key) {
   const auto found = object.find(key);
@@ -27,31 +20,38 @@ const nlohmann::json* member(const nlohmann::json& object, const char* key) {
 
 }  // namespace
 
-std::optional<Date> LectureLine::parseTime(std::string_view text) {
-  if (text.size() != 20 || text[10] != 'T' || text[13] != ':' || text[16] != ':' || text[19] != 'Z')
-    return std::nullopt;
-  const auto day = CalendarDay::fromText(text.substr(0, 10));
-  const int hour = digitsAt(text, 11, 2), minute = digitsAt(text, 14, 2), second = digitsAt(text, 17, 2);
-  if (!day || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 60) return std::nullopt;
-  return static_cast<double>(day->serial()) * 86400.0 + hour * 3600.0 + minute * 60.0 + second;
+std::string LectureLogLine::written(const Snapshot& snap, const Cue& cue) {
+  nlohmann::json line = {
+      {"at", iso8601UTC(cue.at)},
+      {"cue", rawValue(cue.kind)},
+      {"phase", rawValue(snap.phase)},
+  };
+  if (snap.end) line["end"] = formatClock(*snap.end, Calendar::current());
+  if (cue.delta) line["delta"] = *cue.delta;
+  if (snap.label) line["label"] = *snap.label;
+  // A label with broken UTF-8 (a stray byte from a link) is kept with U+FFFD in its place
+  // rather than losing the record that the practice ran.
+  std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  text += '\n';
+  return text;
 }
 
-std::optional<int> LectureLine::parseClock(std::string_view text) {
+std::optional<int> LectureLogLine::parseClock(std::string_view text) {
   const auto colon = text.find(':');
   if (colon == std::string_view::npos || colon < 1 || colon > 2 || text.size() != colon + 3) return std::nullopt;
-  const int hour = digitsAt(text, 0, colon), minute = digitsAt(text, colon + 1, 2);
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::nullopt;
-  return hour * 60 + minute;
+  const auto hour = digitsValue(text.substr(0, colon)), minute = digitsValue(text.substr(colon + 1, 2));
+  if (!hour || !minute || *hour > 23 || *minute > 59) return std::nullopt;
+  return *hour * 60 + *minute;
 }
 
-std::optional<Date> LectureLine::quickTime(std::string_view line) {
+std::optional<Date> LectureLogLine::quickTime(std::string_view line) {
   static constexpr std::string_view key = "\"at\":\"";
   const auto found = line.find(key);
   if (found == std::string_view::npos || line.size() < found + key.size() + 20) return std::nullopt;
-  return parseTime(line.substr(found + key.size(), 20));
+  return dateFromIso8601UTC(line.substr(found + key.size(), 20));
 }
 
-std::optional<CueKind> LectureLine::quickCue(std::string_view line) {
+std::optional<CueKind> LectureLogLine::quickCue(std::string_view line) {
   static constexpr std::string_view key = "\"cue\":\"";
   const auto found = line.find(key);
   if (found == std::string_view::npos) return std::nullopt;
@@ -61,15 +61,15 @@ std::optional<CueKind> LectureLine::quickCue(std::string_view line) {
   return cueKindFromRaw(line.substr(from, quote - from));
 }
 
-std::optional<LectureLine> LectureLine::parse(std::string_view text) {
+std::optional<LectureLogLine> LectureLogLine::parse(std::string_view text) {
   const auto json = nlohmann::json::parse(text, nullptr, false);
   if (!json.is_object()) return std::nullopt;
   const auto* at = member(json, "at");
   const auto* cue = member(json, "cue");
   const auto* phase = member(json, "phase");
   if (!at || !cue || !phase || !at->is_string() || !cue->is_string() || !phase->is_string()) return std::nullopt;
-  LectureLine line;
-  const auto time = parseTime(at->get<std::string>());
+  LectureLogLine line;
+  const auto time = dateFromIso8601UTC(at->get<std::string>());
   const auto kind = cueKindFromRaw(cue->get<std::string>());
   const auto state = phaseFromRaw(phase->get<std::string>());
   if (!time || !kind || !state) return std::nullopt;

@@ -4,14 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "timer/Cue.h"
 #include "timer/CueKind.h"
 #include "timer/Date.h"
 #include "timer/Phase.h"
+#include "timer/Snapshot.h"
 
 namespace tavi {
 
-// One line of the lecture log, as the log sink writes it.
-struct LectureLine {
+// One line of the lecture log (lecture-log.jsonl): compact JSON, one object a cue, written by the
+// log sink and read back by the lecture's day picture.
+struct LectureLogLine {
   Date at = 0;
   CueKind cue = CueKind::start;
   Phase phase = Phase::hidden;
@@ -20,14 +23,17 @@ struct LectureLine {
   std::optional<int> delta;
   std::optional<std::string> label;
 
-  bool operator==(const LectureLine&) const = default;
+  bool operator==(const LectureLogLine&) const = default;
+
+  // The line for `cue` in the state `snap`, with its line feed: "at" in ISO 8601 UTC, "cue",
+  // "phase", then the planned end as the clock shows it, the change's minutes and the label,
+  // each only when there is one.
+  static std::string written(const Snapshot& snap, const Cue& cue);
 
   // None for a line that is not a JSON object, or lacks "at", "cue" or "phase", or holds one
   // that does not read; a key that is optional and does not read is left out.
-  static std::optional<LectureLine> parse(std::string_view line);
+  static std::optional<LectureLogLine> parse(std::string_view line);
 
-  // "2026-03-04T01:30:00Z" as seconds since 1970; none for any other form.
-  static std::optional<Date> parseTime(std::string_view text);
   // Clock text "9:05" or "14:30" as minutes after midnight.
   static std::optional<int> parseClock(std::string_view text);
   // Where the line's time is, found without reading the JSON: the text after `"at":"`. The log
