@@ -13,6 +13,7 @@
 #include <unicode/unistr.h>
 
 #include "base/Edition.h"
+#include "base/SettingsCatalogue.h"
 #include "control/ControlState.h"
 #include "control/Feedback.h"
 #include "links/URLCommand.h"
@@ -202,9 +203,8 @@ void ControlWindowController::perform(const std::string& action, const nlohmann:
        }},
       {"scale",
        [](Self& c, const nlohmann::json& v) {
-         const auto scale = finiteNumber(v);
-         if (scale && (*scale == 0.8 || *scale == 1.0 || *scale == 1.25 || *scale == 1.5))
-           c.parts_.overlay.setScale(*scale);
+         if (const SettingChoice* scale = SettingsCatalogue::capsuleScale().find(v))
+           c.parts_.overlay.setScale(scale->value.get<double>());
        }},
       {"screen", [](Self& c, const nlohmann::json& v) { c.chooseScreen(v); }},
       {"resetPos", [](Self& c, const nlohmann::json&) { c.parts_.overlay.resetPosition(); }},
