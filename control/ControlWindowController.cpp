@@ -97,9 +97,11 @@ ControlWindowController::ControlWindowController(AppParts parts, ScriptHost& pag
   page_.onMessage = [this](const nlohmann::json& body) { handleMessage(body); };
   page_.onTerminated = [this] { webProcessTerminated(); };
   surface_.onClosed = [this] { windowClosed(); };
+  face_ = parts_.faces.join([this] { refresh(); });
 }
 
 ControlWindowController::~ControlWindowController() {
+  parts_.faces.leave(face_);
   stopTicks();
   page_.onMessage = nullptr;
   page_.onTerminated = nullptr;
@@ -148,7 +150,7 @@ void ControlWindowController::handleMessage(const nlohmann::json& body) {
   if (action != "size" && action != "volume")
     Diag::log("ui " + action + " " + (given == body.end() ? "" : logText(value)));
   perform(action, value);
-  refresh();
+  parts_.faces.mark();
 }
 
 void ControlWindowController::perform(const std::string& action, const nlohmann::json& value) {
@@ -159,6 +161,7 @@ void ControlWindowController::perform(const std::string& action, const nlohmann:
        [](Self& c, const nlohmann::json&) {
          c.queue_.pageReady();
          c.refreshLecture(true);
+         // A new page gets the state at once.
          c.refresh();
          if (selfTestRequested()) c.selfTest();
        }},
@@ -303,7 +306,7 @@ void ControlWindowController::folderChosen(const std::string& path) {
     parts_.playlist.sourceChanged();
   else
     parts_.musicHub.select(MusicSourceKind::files);
-  refresh();
+  parts_.faces.mark();
 }
 
 void ControlWindowController::showLecture(const nlohmann::json& value) {

@@ -1,6 +1,6 @@
 'use strict';
-// The control page. The application pushes its whole state into ui.update (every second and after
-// every message) and hears the teacher's choices as {a, v} messages on the "ui" handler; the
+// The control page. The application pushes its whole state into ui.update (once after the
+// messages and changes of a turn of its main loop, and every second that changed it) and hears the teacher's choices as {a, v} messages on the "ui" handler; the
 // choices of each setting, with their texts in both languages, come with that state. The music
 // section is added by control_music.js, which the application injects when the document has been
 // parsed; the page announces itself once that has run.
