@@ -240,12 +240,11 @@ void AppDelegate::makeFaces() {
 
 AppParts AppDelegate::parts() {
   return {*engine_,   *displays_, *overlay_,     *skin_,    *capsule_,       *playlist_, *musicHub_, *ytPlayer_,
-          *ytLogin_, *chime_,    *chimePlayer_, *hotKeys_, *shortcutSetup_, settings_,  *this};
+          *ytLogin_, *chime_,    *chimePlayer_, *hotKeys_, *shortcutSetup_, settings_,  *this,      *faces_};
 }
 
 void AppDelegate::refreshFaces() {
-  if (tray_) tray_->refresh();
-  if (control_) control_->refresh();
+  faces_->mark();
   if (tick_) tick_->wake();
 }
 
@@ -318,6 +317,7 @@ void AppDelegate::makeCapsule() {
 // practice.
 void AppDelegate::makeMusic() {
   scheduler_ = std::make_shared<MainLoopScheduler>();
+  faces_ = std::make_unique<StaleFaces>(*scheduler_);
   ytPlayer_ = makeYouTubePlayer(settings_, *scheduler_, *displays_);
   files_ = makeFileSource(settings_, scheduler_);
   musicHub_ = MusicSourceHub::create(ytPlayer_, files_, settings_);

@@ -10,6 +10,7 @@
 #include "base/JsonSettingsStore.h"
 #include "faces/AppParts.h"
 #include "faces/AppShell.h"
+#include "faces/StaleFaces.h"
 #include "links/URLInbox.h"
 #include "outputs/ChimeSink.h"
 #include "platform/GObjectPtr.h"
@@ -75,7 +76,7 @@ class AppDelegate final : public AppShell {
   void makeShortcuts();
   void makeFaces();
   AppParts parts();
-  // The tray and the control window show the state again.
+  // The tray and the control window show the state again, once, on the next turn.
   void refreshFaces();
   void reopened();
   void ownWindowActivated();
@@ -99,6 +100,7 @@ class AppDelegate final : public AppShell {
   std::unique_ptr<OverlayController> overlay_;
   std::unique_ptr<OverlayTimers> overlayTimers_;
   std::shared_ptr<MainLoopScheduler> scheduler_;
+  std::unique_ptr<StaleFaces> faces_;
   std::shared_ptr<YouTubePlayerWindow> ytPlayer_;
   std::shared_ptr<FileSource> files_;
   std::shared_ptr<MusicSourceHub> musicHub_;

@@ -50,10 +50,6 @@ std::string Edition::youTubeOrigin() const {
   return isGlobal() ? infoOr("TaviYouTubeOrigin", build::youTubeOrigin) : build::youTubeOrigin;
 }
 
-std::string EditionDefaults::capsuleLang() { return Edition::current().isGlobal() ? "en" : "ko"; }
-
-std::string EditionDefaults::musicPlacement() { return "minimized"; }
-
 std::string loc(std::string_view kr, std::string_view en) {
   return std::string(Edition::current().isGlobal() ? en : kr);
 }

@@ -39,11 +39,6 @@ class Edition {
   const AppInfo* info_;
 };
 
-struct EditionDefaults {
-  static std::string capsuleLang();
-  static std::string musicPlacement();
-};
-
 // The Korean text in the Korean edition, the English one in the global edition.
 std::string loc(std::string_view kr, std::string_view en);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/SettingsCatalogue.h"
 #include "capsule/DragLayout.h"
 #include "capsule/PanelSize.h"
 
@@ -24,7 +25,7 @@ OverlayController::OverlayController(SkinBridge& skin, OverlayWindow& panel, Dis
       panel_(panel),
       displays_(displays),
       settings_(settings),
-      scale_(settings.number("scale").value_or(1)),
+      scale_(SettingsCatalogue::capsuleScale().stored(settings).value.get<double>()),
       chosenScreenID_(settings.string("screen")) {
   panel_.onPress = [this](Point window, Point screen) { drag_.press(window, screen); };
   panel_.onMotion = [this](Point window, Point screen) { drag_.move(window, screen); };
@@ -71,7 +72,7 @@ void OverlayController::choose(std::optional<std::string> key) {
 
 void OverlayController::setScale(double scale) {
   scale_ = scale;
-  settings_.set("scale", scale);
+  settings_.set(SettingsCatalogue::capsuleScale().key, scale);
   place();
 }
 

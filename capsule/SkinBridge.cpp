@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/Edition.h"
+#include "base/SettingsCatalogue.h"
 #include "outputs/Diag.h"
 #include "timer/ClockText.h"
 #include "web/ScriptLiteral.h"
@@ -14,7 +15,6 @@ namespace tavi {
 
 namespace {
 
-constexpr const char* langKey = "capsule.lang";
 // U+2212, the typographic minus the capsule shows.
 constexpr const char* minusSign = "\u2212";
 
@@ -62,11 +62,11 @@ SkinBridge::SkinBridge(ScriptHost& page, SettingsStore& settings) : page_(page),
 
 std::string SkinBridge::lang(const SettingsStore& settings) {
   if (Edition::current().isGlobal()) return "en";
-  return langCode(settings.string(langKey).value_or(EditionDefaults::capsuleLang()));
+  return SettingsCatalogue::capsuleLang().stored(settings).value.get<std::string>();
 }
 
 void SkinBridge::setLangSetting(SettingsStore& settings, const std::string& lang) {
-  settings.set(langKey, langCode(lang));
+  settings.set(SettingsCatalogue::capsuleLang().key, langCode(lang));
 }
 
 void SkinBridge::setLang(const std::string& lang) {

@@ -1,5 +1,6 @@
 #include "control/ControlState.h"
 
+#include "base/SettingsCatalogue.h"
 #include "music/MusicSourceKind.h"
 #include "outputs/ChimeKind.h"
 #include "timer/ClockText.h"
@@ -75,6 +76,7 @@ nlohmann::json build(const AppParts& parts, bool clearURL, const std::optional<s
       {"capHidden", parts.capsule.mini()},
       {"opt", options(parts)},
       {"src", MusicSourceHub::controlState(&parts.musicHub, parts.settings)},
+      {"choices", SettingsCatalogue::pageChoices()},
   };
   if (urlError) state["urlError"] = *urlError;
   return state;

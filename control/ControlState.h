@@ -13,7 +13,7 @@
 namespace tavi::ControlState {
 
 // Everything the control page shows, gathered afresh from the parts: the timer, the music, the
-// end sound, the shortcuts, the capsule and the music source. `clearURL` tells the page once that
+// end sound, the shortcuts, the capsule, the music source and the choices of every setting. `clearURL` tells the page once that
 // its last link was taken; `urlError` is the last link's error text.
 nlohmann::json build(const AppParts& parts, bool clearURL, const std::optional<std::string>& urlError,
                      const Calendar& calendar = Calendar::current());

@@ -90,8 +90,6 @@ ControlWindow::~ControlWindow() {
 
 void ControlWindow::show() { controller_->show(); }
 
-void ControlWindow::refresh() { controller_->refresh(); }
-
 bool ControlWindow::isOpen() const { return controller_->isOpen(); }
 
 GtkWidget* ControlWindow::view() const { return web_->widget(); }

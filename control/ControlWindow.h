@@ -33,7 +33,6 @@ class ControlWindow final : private ControlSurface {
   ControlWindow& operator=(const ControlWindow&) = delete;
 
   void show();
-  void refresh();
   bool isOpen() const;
   // The view the status menu pops up over.
   GtkWidget* view() const;

@@ -11,6 +11,7 @@
 
 #include "base/CharacterCount.h"
 #include "base/Edition.h"
+#include "base/SettingsCatalogue.h"
 #include "control/ControlState.h"
 #include "control/Feedback.h"
 #include "links/URLCommand.h"
@@ -75,9 +76,11 @@ ControlWindowController::ControlWindowController(AppParts parts, ScriptHost& pag
   page_.onMessage = [this](const nlohmann::json& body) { handleMessage(body); };
   page_.onTerminated = [this] { webProcessTerminated(); };
   surface_.onClosed = [this] { windowClosed(); };
+  face_ = parts_.faces.join([this] { refresh(); });
 }
 
 ControlWindowController::~ControlWindowController() {
+  parts_.faces.leave(face_);
   stopTicks();
   page_.onMessage = nullptr;
   page_.onTerminated = nullptr;
@@ -126,7 +129,7 @@ void ControlWindowController::handleMessage(const nlohmann::json& body) {
   if (action != "size" && action != "volume")
     Diag::log("ui " + action + " " + (given == body.end() ? "" : logText(value)));
   perform(action, value);
-  refresh();
+  parts_.faces.mark();
 }
 
 void ControlWindowController::perform(const std::string& action, const nlohmann::json& value) {
@@ -137,6 +140,7 @@ void ControlWindowController::perform(const std::string& action, const nlohmann:
        [](Self& c, const nlohmann::json&) {
          c.queue_.pageReady();
          c.refreshLecture(true);
+         // A new page gets the state at once.
          c.refresh();
          if (selfTestRequested()) c.selfTest();
        }},
@@ -181,9 +185,8 @@ void ControlWindowController::perform(const std::string& action, const nlohmann:
        }},
       {"scale",
        [](Self& c, const nlohmann::json& v) {
-         const auto scale = finiteNumber(v);
-         if (scale && (*scale == 0.8 || *scale == 1.0 || *scale == 1.25 || *scale == 1.5))
-           c.parts_.overlay.setScale(*scale);
+         if (const SettingChoice* scale = SettingsCatalogue::capsuleScale().find(v))
+           c.parts_.overlay.setScale(scale->value.get<double>());
        }},
       {"screen", [](Self& c, const nlohmann::json& v) { c.chooseScreen(v); }},
       {"resetPos", [](Self& c, const nlohmann::json&) { c.parts_.overlay.resetPosition(); }},
@@ -282,7 +285,7 @@ void ControlWindowController::folderChosen(const std::string& path) {
     parts_.playlist.sourceChanged();
   else
     parts_.musicHub.select(MusicSourceKind::files);
-  refresh();
+  parts_.faces.mark();
 }
 
 void ControlWindowController::showLecture(const nlohmann::json& value) {

@@ -19,8 +19,9 @@
 namespace tavi {
 
 // The control page's host: turns the page's messages ({a: action, v: value}) into calls on the
-// parts, pushes the whole state back to the page after each of them and every second while the
-// window is shown, resizes the window to the page's height, and runs the page's self test.
+// parts, pushes the whole state back to the page once in each turn of the main loop in which the
+// faces were marked stale (every message marks them) and every second while the window is shown
+// when it changed, resizes the window to the page's height, and runs the page's self test.
 class ControlWindowController {
  public:
   // The page's width, in points.
@@ -94,6 +95,7 @@ class ControlWindowController {
   ScriptQueue queue_;
   SlideLinksSection links_;
   std::optional<Scheduler::TaskID> tick_;
+  StaleFaces::FaceID face_ = 0;
   std::optional<std::string> urlError_;
   bool clearURL_ = false;
   // The state the page was last sent, so that a second with nothing new sends nothing.

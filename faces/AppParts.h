@@ -6,6 +6,7 @@
 #include "capsule/OverlayController.h"
 #include "capsule/SkinBridge.h"
 #include "faces/AppShell.h"
+#include "faces/StaleFaces.h"
 #include "music/MusicSourceHub.h"
 #include "music/PlaylistController.h"
 #include "music/SignInWindow.h"
@@ -36,6 +37,8 @@ struct AppParts {
   ShortcutSetup& shortcutSetup;
   SettingsStore& settings;
   AppShell& shell;
+  // Marked by whatever changes something the faces show; each face redraws once per turn.
+  StaleFaces& faces;
 };
 
 }  // namespace tavi

@@ -127,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const Before before{rig.engine.snap().phase, rig.musicHub->kind(), rig.shell.calls.size(), surface.calls.size()};
     controller.handleMessage(body);
+    // The state goes out on the next turn of the main loop.
+    rig.scheduler.runPending();
     const bool valid = body.is_object() && body.contains("a") && body["a"].is_string();
     require(valid ? !page.scripts.empty() : page.scripts.empty());
     checkPushes(page.scripts);
@@ -141,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (surface.chooser) {
       require(action == "chooseFolder" && before.phase != Phase::run);
       surface.answerChooser("/music");
+      rig.scheduler.runPending();
       checkPushes(page.scripts);
     }
     if (rig.musicHub->kind() != before.source)

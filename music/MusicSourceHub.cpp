@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/DecimalText.h"
+#include "base/SettingsCatalogue.h"
 #include "music/FileSource.h"
 
 namespace tavi {
@@ -67,7 +68,7 @@ std::shared_ptr<MusicSourceHub> MusicSourceHub::create(std::shared_ptr<MusicPlay
 MusicSourceHub::MusicSourceHub(std::shared_ptr<MusicPlayer> youtube, std::shared_ptr<LocalMusicSource> files,
                                SettingsStore& settings)
     : youtube_(std::move(youtube)), files_(std::move(files)), settings_(settings) {
-  if (settings_.string(sourceKey) == rawValue(MusicSourceKind::files)) kind_ = MusicSourceKind::files;
+  if (SettingsCatalogue::musicSource().stored(settings_).value == rawValue(MusicSourceKind::files)) kind_ = MusicSourceKind::files;
 }
 
 template <class... Args>
@@ -157,7 +158,7 @@ bool MusicSourceHub::select(MusicSourceKind kind) {
     activePlaying_ = false;
   }
   kind_ = kind;
-  settings_.set(sourceKey, std::string(rawValue(kind)));
+  settings_.set(SettingsCatalogue::musicSource().key, std::string(rawValue(kind)));
   if (const auto playlist = playlist_.lock()) playlist->sourceChanged();
   return true;
 }
@@ -222,7 +223,9 @@ nlohmann::json MusicSourceHub::controlState(const MusicSourceHub* hub, const Set
     if (info.is_object()) state.update(info);
     return state;
   }
-  state["source"] = settings.string(sourceKey).value_or(std::string(rawValue(MusicSourceKind::youtube)));
+  // The stored choice is passed on as it stands.
+  const Setting& source = SettingsCatalogue::musicSource();
+  state["source"] = settings.string(source.key).value_or(source.defaultChoice().value.get<std::string>());
   if (const auto folder = settings.string(FileSource::folderKey); folder && !folder->empty())
     state["folder"] = lastPathComponent(*folder);
   return state;

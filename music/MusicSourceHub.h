@@ -22,8 +22,6 @@ namespace tavi {
 // answers title lookups of folder tracks.
 class MusicSourceHub final : public MusicPlayer, public std::enable_shared_from_this<MusicSourceHub> {
  public:
-  static constexpr std::string_view sourceKey = "music.source";
-
   // Takes over both back ends' callbacks. `settings` must outlive the hub.
   static std::shared_ptr<MusicSourceHub> create(std::shared_ptr<MusicPlayer> youtube,
                                                 std::shared_ptr<LocalMusicSource> files, SettingsStore& settings);

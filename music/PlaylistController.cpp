@@ -6,17 +6,15 @@
 #include <cstdint>
 
 #include "base/Edition.h"
+#include "base/SettingsCatalogue.h"
 
 namespace tavi {
 
 namespace {
-constexpr std::string_view onKey = "music.on";
-constexpr std::string_view defaultVolumeKey = "music.volume.default";
 constexpr std::string_view olderVolumeKey = "music.volume";
 constexpr std::string_view videoKey = "music.video";
 constexpr std::string_view listKey = "music.list";
 constexpr std::string_view titleKey = "music.title";
-constexpr int startVolume = 60;
 // Broken playlist entries skipped in a row before the error is shown.
 constexpr int maxSkips = 5;
 
@@ -98,10 +96,10 @@ std::shared_ptr<PlaylistController> PlaylistController::create(std::shared_ptr<C
 PlaylistController::PlaylistController(std::shared_ptr<Clock> clock, std::shared_ptr<MusicPlayer> player,
                                        SettingsStore& settings)
     : clock_(std::move(clock)), player_(std::move(player)), settings_(settings), status_(noLinkText()) {
-  enabled_ = settings_.boolean(onKey).value_or(true);
-  auto volume = settings_.integer(defaultVolumeKey);
+  enabled_ = SettingsCatalogue::musicOn().stored(settings_).value.get<bool>();
+  auto volume = settings_.integer(SettingsCatalogue::musicVolume().key);
   if (!volume) volume = settings_.integer(olderVolumeKey);
-  defaultVolume_ = baseVolume_ = volume ? clampLevel(*volume) : startVolume;
+  defaultVolume_ = baseVolume_ = volume ? clampLevel(*volume) : SettingsCatalogue::musicVolume().defaultChoice().value.get<int>();
   videoID_ = settings_.string(videoKey);
   listID_ = settings_.string(listKey);
   title_ = settings_.string(titleKey);
@@ -467,7 +465,7 @@ void PlaylistController::listFailed() {
 
 void PlaylistController::setEnabled(bool on) {
   enabled_ = on;
-  settings_.set(onKey, on);
+  settings_.set(SettingsCatalogue::musicOn().key, on);
   if (!on) stopNow();
 }
 
@@ -485,7 +483,7 @@ void PlaylistController::setBaseVolume(int volume) {
 
 void PlaylistController::setDefaultVolume(int volume) {
   defaultVolume_ = clampLevel(volume);
-  settings_.set(defaultVolumeKey, defaultVolume_);
+  settings_.set(SettingsCatalogue::musicVolume().key, defaultVolume_);
   if (onVolume) onVolume(baseVolume_);
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/Edition.h"
+#include "base/SettingsCatalogue.h"
 #include "base/WebAddress.h"
 #include "music/PlayerPageHTML.h"
 #include "outputs/Diag.h"
@@ -71,15 +72,15 @@ std::pair<double, int> positionOf(const nlohmann::json& result) {
 }
 
 YouTubePlayerWindow::Placement storedPlacement(const SettingsStore& settings) {
-  if (const auto raw = settings.string(YouTubePlayerWindow::placementKey))
-    if (const auto placement = placementFromRaw(*raw)) return *placement;
-  return placementFromRaw(EditionDefaults::musicPlacement()).value_or(YouTubePlayerWindow::Placement::minimized);
+  return placementFromRaw(SettingsCatalogue::playerPlacement().stored(settings).value.get<std::string>())
+      .value_or(YouTubePlayerWindow::Placement::minimized);
 }
 
 }  // namespace
 
+// The catalogue lists the placements in the order of the cases.
 std::string_view rawValue(YouTubePlayerWindow::Placement placement) {
-  return placement == YouTubePlayerWindow::Placement::corner ? "corner" : "minimized";
+  return SettingsCatalogue::playerPlacement().raw(static_cast<std::size_t>(placement));
 }
 
 std::optional<YouTubePlayerWindow::Placement> placementFromRaw(std::string_view raw) {
@@ -226,7 +227,7 @@ void YouTubePlayerWindow::reloadIfNeeded() {
 
 void YouTubePlayerWindow::setPlacement(Placement placement) {
   placement_ = placement;
-  settings_.set(placementKey, std::string(rawValue(placement)));
+  settings_.set(SettingsCatalogue::playerPlacement().key, std::string(rawValue(placement)));
   place();
 }
 

@@ -45,7 +45,6 @@ class YouTubePlayerWindow final : public MusicPlayer, public std::enable_shared_
   };
 
   static constexpr Size size{356, 200};
-  static constexpr std::string_view placementKey = "music.placement";
   static constexpr double playCheckDelay = 1.5;
   static constexpr double minimizeDelay = 2;
   static constexpr double reloadGuard = 8;

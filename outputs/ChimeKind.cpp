@@ -1,17 +1,15 @@
 #include "outputs/ChimeKind.h"
 
-#include "base/Edition.h"
+#include "base/SettingsCatalogue.h"
 
 namespace tavi {
 
-std::string_view rawValue(ChimeKind kind) {
-  switch (kind) {
-    case ChimeKind::glass: return "glass";
-    case ChimeKind::tink: return "tink";
-    case ChimeKind::twoTone: return "twoTone";
-  }
-  return "twoTone";
-}
+namespace {
+// The catalogue lists the sounds in the order of the cases.
+const SettingChoice& choiceOf(ChimeKind kind) { return SettingsCatalogue::chime().choices.at(static_cast<std::size_t>(kind)); }
+}  // namespace
+
+std::string_view rawValue(ChimeKind kind) { return SettingsCatalogue::chime().raw(static_cast<std::size_t>(kind)); }
 
 std::optional<ChimeKind> chimeKindFromRaw(std::string_view raw) {
   for (ChimeKind kind : chimeKindAllCases)
@@ -19,13 +17,6 @@ std::optional<ChimeKind> chimeKindFromRaw(std::string_view raw) {
   return std::nullopt;
 }
 
-std::string title(ChimeKind kind) {
-  switch (kind) {
-    case ChimeKind::glass: return "① Glass";
-    case ChimeKind::tink: return "② Tink";
-    case ChimeKind::twoTone: return loc("③ 두 음 차임", "③ Two-tone chime");
-  }
-  return {};
-}
+std::string title(ChimeKind kind) { return choiceOf(kind).text(); }
 
 }  // namespace tavi

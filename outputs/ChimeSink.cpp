@@ -3,21 +3,19 @@
 #include <string>
 #include <utility>
 
-namespace tavi {
+#include "base/SettingsCatalogue.h"
 
-namespace {
-constexpr std::string_view settingsKey = "chime";
-}  // namespace
+namespace tavi {
 
 ChimeSink::ChimeSink(std::shared_ptr<ChimePlayer> player, SettingsStore& settings)
     : player_(std::move(player)),
       settings_(settings),
-      kind_(chimeKindFromRaw(settings.string(settingsKey).value_or(""))
+      kind_(chimeKindFromRaw(SettingsCatalogue::chime().stored(settings).value.get<std::string>())
                 .value_or(ChimeKind::twoTone)) {}
 
 void ChimeSink::setKind(ChimeKind kind) {
   kind_ = kind;
-  settings_.set(settingsKey, std::string(rawValue(kind)));
+  settings_.set(SettingsCatalogue::chime().key, std::string(rawValue(kind)));
 }
 
 void ChimeSink::receive(Snapshot, std::optional<Cue> cue) {

@@ -58,7 +58,7 @@ void reportMissingTrayHost() {
 
 }  // namespace
 
-AppIndicatorStatusItem::AppIndicatorStatusItem(AppParts parts) : menu_(parts) {
+AppIndicatorStatusItem::AppIndicatorStatusItem(AppParts parts) : menu_(parts), faces_(parts.faces) {
   const std::string id = applicationId();
   // Panels recolour a symbolic icon to suit their own colours.
   const std::string icon = id + "-symbolic";
@@ -67,11 +67,13 @@ AppIndicatorStatusItem::AppIndicatorStatusItem(AppParts parts) : menu_(parts) {
   app_indicator_set_icon_full(indicator_.get(), icon.c_str(), appName.c_str());
   app_indicator_set_title(indicator_.get(), appName.c_str());
   refresh();
+  face_ = faces_.join([this] { refresh(); });
   app_indicator_set_status(indicator_.get(), APP_INDICATOR_STATUS_ACTIVE);
   reportMissingTrayHost();
 }
 
 AppIndicatorStatusItem::~AppIndicatorStatusItem() {
+  faces_.leave(face_);
   if (sweep_) g_source_remove(sweep_);
   popup_.reset();
   indicator_ = {};  // leaves the tray and lets go of its menu
@@ -209,10 +211,11 @@ void AppIndicatorStatusItem::choose(GtkMenuItem* item, bool marked, const std::f
     gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), marked);
     restoring_ = false;
   }
-  // The action may rebuild this very menu; it runs after the signal that chose it.
+  // The action may rebuild this very menu; it runs after the signal that chose it, and both faces
+  // show what it changed on the next turn.
   scheduler_.after(0, [this, action] {
     action();
-    refresh();
+    faces_.mark();
   });
 }
 

@@ -18,7 +18,8 @@
 namespace tavi {
 
 // The status item in the desktop panel's tray (a StatusNotifierItem) with the status menu. The tray
-// cannot tell when its menu is about to open, so the menu is rebuilt whenever what it shows changed.
+// cannot tell when its menu is about to open, so the menu is rebuilt, in the turn after the faces
+// were marked stale, when what it shows changed.
 class AppIndicatorStatusItem {
  public:
   explicit AppIndicatorStatusItem(AppParts parts);
@@ -54,6 +55,8 @@ class AppIndicatorStatusItem {
   void choose(GtkMenuItem* item, bool marked, const std::function<void()>& action);
 
   StatusMenu menu_;
+  StaleFaces& faces_;
+  StaleFaces::FaceID face_ = 0;
   // The model the tray's menu was last built from.
   std::optional<std::vector<StatusMenuLine>> built_;
   int rebuilds_ = 0;

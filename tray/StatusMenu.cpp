@@ -1,9 +1,9 @@
 #include "tray/StatusMenu.h"
 
-#include <cmath>
 #include <utility>
 
 #include "base/Edition.h"
+#include "base/SettingsCatalogue.h"
 #include "timer/ClockText.h"
 
 namespace tavi {
@@ -17,38 +17,19 @@ struct Choice {
   std::string_view en;
 };
 
-struct ScaleChoice {
-  Choice title;
-  double scale;
-};
-constexpr ScaleChoice scaleChoices[] = {
-    {{"작게", "Small"}, 0.8},
-    {{"보통", "Medium"}, 1.0},
-    {{"크게", "Large"}, 1.25},
-    {{"아주 크게", "Extra large"}, 1.5},
-};
-
-struct VolumeChoice {
-  Choice label;
-  int volume;
-};
-constexpr VolumeChoice volumeChoices[] = {
-    {{"작게", "Low"}, 30},
-    {{"보통", "Medium"}, 60},
-    {{"크게", "High"}, 100},
-};
-
-struct PlacementChoice {
-  Choice label;
-  YouTubePlayerWindow::Placement placement;
-};
-constexpr PlacementChoice placementChoices[] = {
-    {{"최소화", "Minimized"}, YouTubePlayerWindow::Placement::minimized},
-    {{"노트북 구석", "Laptop corner"}, YouTubePlayerWindow::Placement::corner},
-};
-
 // Sub-choices listed under an informational heading are indented by three spaces.
 std::string indented(std::string label) { return "   " + std::move(label); }
+
+// Adds the choices of a text setting under its heading, `current` marked; choosing one hands its
+// raw value to `choose`.
+void addRadioLines(std::vector<StatusMenuLine>& lines, const Setting& setting, std::string_view current,
+                   const std::function<void(std::string_view)>& choose) {
+  for (const SettingChoice& choice : setting.choices) {
+    const std::string raw = choice.value.get<std::string>();
+    lines.push_back(StatusMenuLine::choice(indented(choice.text()), Mark::radio, raw == current,
+                                           [choose, raw] { choose(raw); }));
+  }
+}
 
 }  // namespace
 
@@ -153,12 +134,12 @@ std::vector<StatusMenuLine> StatusMenu::displayLines() {
 }
 
 std::vector<StatusMenuLine> StatusMenu::sizeLines() {
+  const Setting& scale = SettingsCatalogue::capsuleScale();
+  const SettingChoice* current = scale.find(parts_.overlay.scale());
   std::vector<StatusMenuLine> lines;
-  for (const auto& [title, scale] : scaleChoices) {
-    const bool marked = std::abs(parts_.overlay.scale() - scale) < 0.01;
-    lines.push_back(
-        StatusMenuLine::choice(loc(title.kr, title.en), Mark::radio, marked, [this, value = scale] { chooseScale(value); }));
-  }
+  for (const SettingChoice& choice : scale.choices)
+    lines.push_back(StatusMenuLine::choice(choice.text(), Mark::radio, current == &choice,
+                                           [this, value = choice.value.get<double>()] { chooseScale(value); }));
   return lines;
 }
 
@@ -178,24 +159,19 @@ std::vector<StatusMenuLine> StatusMenu::playlistLines(bool showing) {
   lines.push_back(StatusMenuLine::separatorLine());
 
   lines.push_back(StatusMenuLine::info(loc("음악 크기", "Music volume")));
-  for (const auto& [label, volume] : volumeChoices)
-    lines.push_back(StatusMenuLine::choice(indented(loc(label.kr, label.en)), Mark::radio,
-                                           playlist.baseVolume() == volume, [this, value = volume] { chooseVolume(value); }));
+  for (const SettingChoice& choice : SettingsCatalogue::musicVolume().choices) {
+    const int volume = choice.value.get<int>();
+    lines.push_back(StatusMenuLine::choice(indented(choice.text()), Mark::radio, playlist.baseVolume() == volume,
+                                           [this, volume] { chooseVolume(volume); }));
+  }
 
   lines.push_back(StatusMenuLine::info(loc("플레이어 자리", "Player window")));
-  for (const auto& [label, placement] : placementChoices) {
-    const std::string raw(rawValue(placement));
-    lines.push_back(StatusMenuLine::choice(indented(loc(label.kr, label.en)), Mark::radio,
-                                           parts_.ytPlayer.placement() == placement,
-                                           [this, raw] { choosePlacement(raw); }));
-  }
+  addRadioLines(lines, SettingsCatalogue::playerPlacement(), rawValue(parts_.ytPlayer.placement()),
+                [this](std::string_view raw) { choosePlacement(raw); });
 
   lines.push_back(StatusMenuLine::info(loc("끝 알림음", "End sound")));
-  for (ChimeKind kind : chimeKindAllCases) {
-    const std::string raw(rawValue(kind));
-    lines.push_back(StatusMenuLine::choice(indented(title(kind)), Mark::radio, parts_.chime.kind() == kind,
-                                           [this, raw] { chooseChime(raw); }));
-  }
+  addRadioLines(lines, SettingsCatalogue::chime(), rawValue(parts_.chime.kind()),
+                [this](std::string_view raw) { chooseChime(raw); });
   lines.push_back(StatusMenuLine::item(loc("   알림음 들어 보기", "   Preview end sound"), [this] { previewChime(); }));
   return lines;
 }

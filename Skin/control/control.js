@@ -1,6 +1,7 @@
 'use strict';
-// The control page. The application pushes its whole state into ui.update (every second and after
-// every message) and hears the teacher's choices as {a, v} messages on the "ui" handler. The music
+// The control page. The application pushes its whole state into ui.update (once after the
+// messages and changes of a turn of its main loop, and every second that changed it) and hears the teacher's choices as {a, v} messages on the "ui" handler; the
+// choices of each setting, with their texts in both languages, come with that state. The music
 // section is added by control_music.js, which the application injects when the document has been
 // parsed; the page announces itself once that has run.
 (() => {
@@ -45,16 +46,9 @@
     screen: ['띄울 화면', 'Display'],
     screenAuto: ['자동 (외부 화면 먼저)', 'Automatic (external display first)'],
     scale: ['크기', 'Size'],
-    scaleS: ['작게', 'Small'],
-    scaleM: ['보통', 'Medium'],
-    scaleL: ['크게', 'Large'],
-    scaleXL: ['아주 크게', 'Extra large'],
     capLang: ['캡슐 글자', 'Timer language'],
     resetPos: ['자리 처음으로 (오른쪽 위)', 'Reset position (top right)'],
     soundTitle: ['끝 알림음', 'End sound'],
-    chimeGlass: ['① Glass', '① Glass'],
-    chimeTink: ['② Tink', '② Tink'],
-    chimeTwoTone: ['③ 두 음 차임', '③ Two-tone chime'],
     hear: ['들어 보기', 'Preview'],
     keysTitle: ['단축키', 'Shortcuts'],
     keysHint: ['발표 프로그램을 쓰는 중에도 돼요. 더하는 키는 실습이 없을 때 그 시간만큼 새로 시작해요.',
@@ -92,8 +86,6 @@
     ['Ctrl+Alt+0', 2, () => text('keyAdd', 10)], ['Ctrl+Alt+Shift+0', 5, () => text('keyTake', 10)],
     ['Ctrl+Alt+X', 6, () => text('keyEnd')], ['Ctrl+Alt+M', 7, () => text('keyWindow')]
   ];
-  const SCALES = [0.8, 1, 1.25, 1.5];
-  const CHIMES = ['glass', 'tink', 'twoTone'];
   const MIN_MINUTES = 1;
   const MAX_MINUTES = 180;
 
@@ -128,12 +120,62 @@
     }
   }
 
+  // The radios of a group may be made again when its choices change, so the page listens for them.
   function onRadio(name, send) {
-    for (const input of document.querySelectorAll('input[type=radio][name="' + name + '"]'))
-      input.addEventListener('change', () => {
-        touch(name);
-        if (input.checked) send(input.value);
+    document.addEventListener('change', e => {
+      const input = e.target;
+      if (!(input instanceof HTMLInputElement) || input.type !== 'radio' || input.name !== name) return;
+      touch(name);
+      if (input.checked) send(input.value);
+    });
+  }
+
+  // The choices of every setting as the application declares them: {name: [{v: value, t: [ko, en]}]}.
+  let choices = {};
+  const choiceList = name => (Array.isArray(choices[name]) ? choices[name].filter(isObject) : []);
+  const choiceText = c => str(Array.isArray(c.t) ? c.t[EN ? 1 : 0] : '');
+
+  // The text of the choice whose value is `value`; none when no choice has it.
+  function textOfChoice(name, value) {
+    const choice = choiceList(name).find(c => c.v === value);
+    return choice ? choiceText(choice) : '';
+  }
+
+  // The value of a numeric choice within a hundredth of `value`, as its radio carries it.
+  function nearChoice(name, value) {
+    const choice = choiceList(name).find(c => typeof c.v === 'number' && Math.abs(c.v - value) < 0.01);
+    return choice ? String(choice.v) : '';
+  }
+
+  // Each group's radios, made again only when its choices changed; its id is the group's prefix and
+  // the value without its point ("scale-125").
+  const choicesShown = new Map();
+  function renderChoices(state) {
+    choices = isObject(state.choices) ? state.choices : {};
+    for (const group of document.querySelectorAll('[data-choices]')) {
+      const name = group.dataset.choices;
+      const list = choiceList(name);
+      const key = JSON.stringify(list);
+      if (choicesShown.get(name) === key) continue;
+      choicesShown.set(name, key);
+      const checked = group.querySelector('input:checked');
+      const labels = list.map(c => {
+        const label = document.createElement('label');
+        label.className = 'opt';
+        const input = document.createElement('input');
+        input.type = 'radio';
+        input.name = name;
+        input.value = String(c.v);
+        input.id = group.dataset.id + '-' + input.value.replace('.', '');
+        input.checked = !!checked && checked.value === input.value;
+        const span = document.createElement('span');
+        span.textContent = choiceText(c);
+        if ('ownLang' in group.dataset) span.lang = input.value;
+        label.append(input, span);
+        return label;
       });
+      group.replaceChildren(...labels);
+    }
   }
 
   // A push may have left the application before it heard of the teacher's last change; for a
@@ -272,14 +314,12 @@
     const value = chosen >= 1 && chosen <= names.length ? String(chosen) : '0';
     if (select.value !== value && !recent('screen')) select.value = value;
 
-    const scale = num(opt.scale, 1);
-    const near = SCALES.find(s => Math.abs(s - scale) < 0.01);
-    checkRadio('scale', near === undefined ? '' : String(near));
+    checkRadio('scale', nearChoice('scale', num(opt.scale, 1)));
     checkRadio('lang', opt.lang === 'en' ? 'en' : 'ko');
   }
 
   function renderSound(state) {
-    checkRadio('chime', CHIMES.includes(state.chime) ? state.chime : '');
+    checkRadio('chime', str(state.chime));
   }
 
   function renderKeys(state) {
@@ -349,7 +389,7 @@
   }
 
 
-  const sections = [renderNow, renderStart, renderCapsule, renderSound, renderKeys];
+  const sections = [renderChoices, renderNow, renderStart, renderCapsule, renderSound, renderKeys];
   let last = null;
 
   function renderAll(state) {
@@ -388,7 +428,7 @@
 
   // What control_music.js reaches: helpers, and a place for its section.
   window.controlPage = {
-    EN, APP, $, text, post, setText, show, checkRadio, onRadio, touch, recent, isObject, str, num,
+    EN, APP, $, text, textOfChoice, post, setText, show, checkRadio, onRadio, touch, recent, isObject, str, num,
     addTexts(table) {
       for (const key of Object.keys(table)) if (!(key in TEXTS)) TEXTS[key] = table[key];
     },

@@ -8,7 +8,7 @@
   if (!page || !section || section.dataset.ready) return;
   section.dataset.ready = '1';
 
-  const { $, text, post, setText, show, checkRadio, onRadio, touch, recent, isObject, str, num } = page;
+  const { $, text, textOfChoice, post, setText, show, checkRadio, onRadio, touch, recent, isObject, str, num } = page;
 
   page.addTexts({
     musicTitle: ['음악', 'Music'],
@@ -16,19 +16,13 @@
     fold: ['음악 설정 펼치기', 'Show music settings'],
     foldUp: ['접기', 'Hide'],
     musicOn: ['실습 중 음악', 'Play music'],
-    on: ['켜짐', 'On'],
-    off: ['꺼짐', 'Off'],
     source: ['음악 출처', 'Source'],
-    srcYouTube: ['유튜브', 'YouTube'],
-    srcFiles: ['내 폴더', 'My folder'],
     sourceLocked: ['실습 중에는 음악 출처와 폴더를 바꿀 수 없어요.', "The source and folder can't change while a practice runs."],
     url: ['유튜브 주소 (영상 또는 재생목록)', 'YouTube link (video or playlist)'],
     urlExample: ['https://www.youtube.com/watch?v=…', 'https://www.youtube.com/watch?v=…'],
     save: ['저장', 'Save'],
     saved: ['주소를 저장했어요', 'Link saved'],
     placement: ['플레이어 자리', 'Player window'],
-    placeMin: ['최소화', 'Minimized'],
-    placeCorner: ['노트북 구석', 'Laptop corner'],
     loginYes: ['유튜브: 로그인됨', 'YouTube: signed in'],
     loginNo: ['유튜브: 로그인 안 됨', 'YouTube: not signed in'],
     loginUnknown: ['유튜브: 확인 중', 'YouTube: checking'],
@@ -103,7 +97,7 @@
 
     const musicOn = opt.musicOn !== false;
     if (!recent('musicOn') && $('musicOn').checked !== musicOn) $('musicOn').checked = musicOn;
-    setText($('musicOnText'), text($('musicOn').checked ? 'on' : 'off'));
+    setText($('musicOnText'), textOfChoice('musicOn', $('musicOn').checked));
     show($('musicOffBadge'), !musicOn);
 
     checkRadio('source', files ? 'files' : 'youtube');
@@ -164,7 +158,7 @@
 
   $('musicOn').addEventListener('change', () => {
     touch('musicOn');
-    setText($('musicOnText'), text($('musicOn').checked ? 'on' : 'off'));
+    setText($('musicOnText'), textOfChoice('musicOn', $('musicOn').checked));
     post('musicOn', $('musicOn').checked ? 1 : 0);
   });
   onRadio('source', v => post('musicSource', v));

@@ -78,8 +78,6 @@ TEST(Edition, CurrentFollowsTheTestVariableAndLocChooses) {
   const bool global = env && std::string_view(env) == "global";
   EXPECT_EQ(Edition::current().isGlobal(), global);
   EXPECT_EQ(loc("편집", "Edit"), global ? "Edit" : "편집");
-  EXPECT_EQ(EditionDefaults::capsuleLang(), global ? "en" : "ko");
-  EXPECT_EQ(EditionDefaults::musicPlacement(), "minimized");
 }
 
 TEST(AppInfo, OnlyTextValuesAndMissingFilesReadAsAbsent) {

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/SettingsCatalogue.h"
 #include "platform/GObjectPtr.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/GtkTest.h"
@@ -52,7 +53,8 @@ json practiceState() {
       {"opt",
        {{"musicOn", true}, {"volume", 45}, {"volDefault", 60}, {"placement", "minimized"}, {"scale", 1.25},
         {"screens", {"Dell U2720Q", "Built-in display"}}, {"screen", 2}, {"lang", "en"}}},
-      {"src", {{"source", "youtube"}, {"count", 0}, {"skipped", 0}}}};
+      {"src", {{"source", "youtube"}, {"count", 0}, {"skipped", 0}}},
+      {"choices", SettingsCatalogue::pageChoices()}};
 }
 
 // Nothing runs: what the page shows between practices.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/SettingsCatalogue.h"
 #include "control/ControlState.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/Sessions.h"
@@ -34,7 +35,9 @@ struct ControlStateTest : testing::Test {
 TEST_F(ControlStateTest, HoldsEveryKeyOfThePageAndUrlErrorOnlyWhileHeld) {
   const auto plain = state();
   EXPECT_EQ(keysOf(plain), (std::set<std::string>{"timer", "login", "music", "chime", "keysFailed", "keys", "clearURL",
-                                                  "minutes", "tested", "unfold", "capHidden", "opt", "src"}));
+                                                  "minutes", "tested", "unfold", "capHidden", "opt", "src",
+                                                  "choices"}));
+  EXPECT_EQ(plain["choices"], SettingsCatalogue::pageChoices());
   EXPECT_EQ(keysOf(plain["opt"]), (std::set<std::string>{"musicOn", "volume", "volDefault", "placement", "scale",
                                                          "screens", "screen", "lang"}));
   EXPECT_EQ(plain["clearURL"], false);

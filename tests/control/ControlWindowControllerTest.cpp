@@ -28,12 +28,15 @@ struct ControlWindowControllerTest : testing::Test {
   // The page announced itself; what it got so far is forgotten.
   void makeReady() {
     page.post({{"a", "ready"}});
+    rig.scheduler.runPending();
     page.scripts.clear();
   }
+  // A message, and the turn of the main loop after it, where the faces redraw.
   void post(const std::string& action, std::optional<nlohmann::json> value = std::nullopt) {
     nlohmann::json body = {{"a", action}};
     if (value) body["v"] = *value;
     page.post(body);
+    rig.scheduler.runPending();
   }
   // The states pushed since the last look, oldest first.
   std::vector<nlohmann::json> takePushes() {
@@ -288,12 +291,14 @@ TEST_F(ControlWindowControllerTest, ChosenFolderBecomesTheMusicSource) {
   ASSERT_TRUE(surface.chooser);
   takePushes();
   surface.answerChooser(std::nullopt);
+  rig.scheduler.runPending();
   EXPECT_EQ(rig.folder->calls, std::vector<std::string>{}) << "cancelled";
   EXPECT_EQ(takePushes().size(), 0u);
 
   post("chooseFolder");
   takePushes();
   surface.answerChooser("/home/teacher/Music");
+  rig.scheduler.runPending();
   EXPECT_EQ(rig.folder->calls.front(), "setFolder /home/teacher/Music");
   EXPECT_EQ(rig.musicHub->kind(), MusicSourceKind::files);
   EXPECT_EQ(rig.folder->calls.at(1), "load |none|NaN|0") << "the switch makes the playlist load the folder";
@@ -519,4 +524,27 @@ TEST_F(ControlWindowControllerTest, SlideLinkMessagesReachTheirSectionAndEveryPu
   EXPECT_EQ(pushes[2]["links"]["ready"].size(), 10u);
   // The engine only hears of a link through the application's link path.
   EXPECT_EQ(snap().phase, Phase::hidden);
+}
+
+TEST_F(ControlWindowControllerTest, AVolumeMessageSendsThePageAtMostOneStateAndRedrawsTheTrayOnce) {
+  makeReady();
+  // As the launch wires them: the volume's own report marks the faces too.
+  rig.playlist->onVolume = [this](int) { rig.faces.mark(); };
+  int trayRedraws = 0;
+  rig.faces.join([&] { ++trayRedraws; });
+
+  post("volume", 40);
+  const auto pushes = takePushes();
+  ASSERT_EQ(pushes.size(), 1u);
+  EXPECT_EQ(pushes[0]["opt"]["volume"], 40);
+  EXPECT_EQ(trayRedraws, 1);
+
+  // A drag sends several values in one turn: the page gets the last one, once.
+  for (int volume : {41, 42, 43}) page.post({{"a", "volume"}, {"v", volume}});
+  EXPECT_EQ(page.scripts, std::vector<std::string>{}) << "nothing inside the turn";
+  rig.scheduler.runPending();
+  const auto dragged = takePushes();
+  ASSERT_EQ(dragged.size(), 1u);
+  EXPECT_EQ(dragged[0]["opt"]["volume"], 43);
+  EXPECT_EQ(trayRedraws, 2);
 }

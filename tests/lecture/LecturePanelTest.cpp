@@ -29,9 +29,14 @@ struct LecturePanelTest : testing::Test {
   LecturePanelTest() {
     std::filesystem::copy_file(twoDays, log);
     page.post({{"a", "ready"}});
+    rig.scheduler.runPending();
   }
 
-  void post(const std::string& action, const nlohmann::json& value) { page.post({{"a", action}, {"v", value}}); }
+  // A message, and the turn of the main loop after it.
+  void post(const std::string& action, const nlohmann::json& value) {
+    page.post({{"a", action}, {"v", value}});
+    rig.scheduler.runPending();
+  }
   // The models and save results the page was sent since the last look.
   std::vector<nlohmann::json> take(std::string_view prefix) {
     std::vector<nlohmann::json> out;

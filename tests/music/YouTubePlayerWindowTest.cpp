@@ -13,6 +13,7 @@
 
 #include "base/Edition.h"
 #include "base/JsonSettingsStore.h"
+#include "base/SettingsCatalogue.h"
 #include "base/WebAddress.h"
 #include "tests/support/DiagCapture.h"
 #include "tests/support/FakeScheduler.h"
@@ -482,7 +483,7 @@ TEST_F(YouTubePlayerWindowTest, ThePlacementIsReadFromTheSettingsAndStoredWhenSe
   EXPECT_EQ(player_->placement(), Placement::minimized);  // the edition default
   for (const auto& [value, placement] : stored) {
     SCOPED_TRACE(value.dump());
-    settings_.set(YouTubePlayerWindow::placementKey, value);
+    settings_.set(SettingsCatalogue::playerPlacement().key, value);
     make();
     EXPECT_EQ(player_->placement(), placement);
   }

@@ -96,6 +96,8 @@ struct AppRig {
   FakeOverlayWindow overlayWindow;
   std::unique_ptr<OverlayController> overlay;
   FakeScheduler scheduler;
+  // Redraws the faces when the test runs the scheduler's pending tasks.
+  StaleFaces faces{scheduler};
   FakePage* playerPage = new FakePage;
   FakePlayerPanel* playerPanel = new FakePlayerPanel;
   std::shared_ptr<YouTubePlayerWindow> ytPlayer = YouTubePlayerWindow::create(
@@ -126,9 +128,11 @@ struct AppRig {
     hotKeys.emplace(hotKeyService, [this](const Command& c) { engine.handle(c); });
   }
 
-  AppParts parts() {
+  AppParts parts() { return parts(faces); }
+  // The same parts with the faces redrawn by another scheduler (the main loop's, under the desktop).
+  AppParts parts(StaleFaces& redrawn) {
     return {engine, displays, *overlay, skin, *capsule, *playlist, *musicHub, *ytPlayer, login,
-            *chime, *chimePlayer, *hotKeys, *shortcutSetup, settings, shell};
+            *chime, *chimePlayer, *hotKeys, *shortcutSetup, settings, shell, redrawn};
   }
 };
 

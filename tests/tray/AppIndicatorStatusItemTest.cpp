@@ -10,6 +10,7 @@
 
 #include "BuildConfig.h"
 #include "base/Edition.h"
+#include "base/MainLoopScheduler.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DesktopTools.h"
@@ -197,7 +198,7 @@ class AppIndicatorStatusItemTest : public test::GtkTest {
     GtkTest::SetUp();
     watcher_.emplace(std::vector<std::string>{TAVI_FAKE_SNI_WATCHER});
     ASSERT_EQ(watcher_->readLine(), "READY") << "the fake tray did not start";
-    item_.emplace(rig_.parts());
+    item_.emplace(rig_.parts(faces_));
     ASSERT_TRUE(test::waitUntil([this] { return registered(); }, 10s)) << "the item never registered";
     g_autoptr(GVariant) reply =
         callBus(service_.c_str(), itemPath_.c_str(), "org.freedesktop.DBus.Properties", "GetAll",
@@ -269,6 +270,9 @@ class AppIndicatorStatusItemTest : public test::GtkTest {
   }
 
   AppRig rig_;
+  // The item's redraws come on the real main loop's turns, as in the application.
+  MainLoopScheduler loop_;
+  StaleFaces faces_{loop_};
   std::optional<test::ChildProcess> watcher_;
   std::optional<AppIndicatorStatusItem> item_;
   std::string service_, itemPath_, menuPath_;
