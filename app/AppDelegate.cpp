@@ -18,8 +18,6 @@
 #include "capsule/OverlayTimers.h"
 #include "capsule/SkinBridge.h"
 #include "control/ControlWindow.h"
-#include "links/LinkText.h"
-#include "links/URLCommand.h"
 #include "music/GstFileSource.h"
 #include "music/MusicSourceHub.h"
 #include "music/MusicTicker.h"
@@ -83,7 +81,8 @@ AppDelegate::AppDelegate(std::vector<std::string> links, std::string program)
       app_.get(), "open", [this](GApplication*, GFile** files, int count, const char*) {
         for (int i = 0; i < count; ++i) {
           char* uri = g_file_get_uri(files[i]);
-          if (uri) handleURL(uri);
+          // Escaped by the launcher that forwarded it.
+          if (uri) inbox_.receive(uri);
           g_free(uri);
         }
       }));
@@ -91,7 +90,11 @@ AppDelegate::AppDelegate(std::vector<std::string> links, std::string program)
   connections_.push_back(connectSignal(app_.get(), "shutdown", [this](GApplication*) {
     if (files_) files_->savePosition();
   }));
-  inbox_.onRun = [this](const std::string& url) { runURL(url); };
+  inbox_.onRan = [this](const std::string&) {
+    lastURLAt_ = wallClockNow();
+    // A slide link must leave the keyboard with the presentation program.
+    if (activeWindow_ && activeWindow_->ownWindowActive()) activeWindow_->activateLastOther();
+  };
 }
 
 AppDelegate::~AppDelegate() {
@@ -192,7 +195,7 @@ void AppDelegate::launch() {
   makeFaces();
   // Opened at launch unless the launch carried links (a slide link started us).
   if (!inbox_.hasWaiting()) control_->show();
-  inbox_.launchFinished();
+  inbox_.launchFinished(*engine_);
 }
 
 // The shortcuts by the way this session allows: the desktop's portal in a Wayland session that
@@ -291,7 +294,7 @@ void AppDelegate::openURI(const std::string& uri) {
     Diag::log("링크 못 엶 " + std::string(error ? error->message : ""));
 }
 
-void AppDelegate::openLink(const std::string& link) { handleURL(link); }
+void AppDelegate::openLink(const std::string& link) { inbox_.receive(link); }
 
 // The skin page in its web view, and the floating panel that carries it.
 void AppDelegate::makeCapsule() {
@@ -363,16 +366,6 @@ void AppDelegate::observeSystem() {
   };
   activeWindow_ = std::make_unique<ActiveWindowWatcher>();
   activeWindow_->onOwnActivated = [this] { ownWindowActivated(); };
-}
-
-void AppDelegate::handleURL(const std::string& text) { inbox_.receive(encodeLinkText(text)); }
-
-void AppDelegate::runURL(const std::string& url) {
-  lastURLAt_ = wallClockNow();
-  auto route = URLCommand::route(url);
-  if (auto* run = std::get_if<URLCommand::Run>(&route)) engine_->handle(run->command);
-  // A slide link must leave the keyboard with the presentation program.
-  if (activeWindow_ && activeWindow_->ownWindowActive()) activeWindow_->activateLastOther();
 }
 
 }  // namespace tavi

@@ -80,8 +80,6 @@ class AppDelegate final : public AppShell {
   void refreshFaces();
   void reopened();
   void ownWindowActivated();
-  void handleURL(const std::string& text);
-  void runURL(const std::string& url);
   bool forwardToRunningInstance();
 
   std::vector<std::string> launchLinks_;

@@ -1,21 +1,31 @@
 #include "links/URLInbox.h"
 
+#include <variant>
+
+#include "links/URLCommand.h"
+
 namespace tavi {
 
 void URLInbox::receive(std::string url) {
-  if (!launched_) {
+  if (!engine_) {
     urlsBeforeLaunch_.push_back(std::move(url));
     return;
   }
-  if (onRun) onRun(url);
+  run(url);
 }
 
-void URLInbox::launchFinished() {
-  launched_ = true;
+void URLInbox::launchFinished(TimerEngine& engine) {
+  if (engine_) return;
+  engine_ = &engine;
   auto queued = std::move(urlsBeforeLaunch_);
   urlsBeforeLaunch_.clear();
-  for (const auto& url : queued)
-    if (onRun) onRun(url);
+  for (const auto& url : queued) run(url);
+}
+
+void URLInbox::run(const std::string& url) {
+  const auto route = URLCommand::route(url);
+  if (const auto* command = std::get_if<URLCommand::Run>(&route)) engine_->handle(command->command);
+  if (onRan) onRan(url);
 }
 
 }  // namespace tavi
