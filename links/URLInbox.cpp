@@ -11,7 +11,9 @@ void URLInbox::receive(std::string url) {
     urlsBeforeLaunch_.push_back(std::move(url));
     return;
   }
-  run(url);
+  const auto route = URLCommand::route(url);
+  if (const auto* command = std::get_if<URLCommand::Run>(&route)) engine_->handle(command->command);
+  if (onRan) onRan(url);
 }
 
 void URLInbox::launchFinished(TimerEngine& engine) {
@@ -19,13 +21,7 @@ void URLInbox::launchFinished(TimerEngine& engine) {
   engine_ = &engine;
   auto queued = std::move(urlsBeforeLaunch_);
   urlsBeforeLaunch_.clear();
-  for (const auto& url : queued) run(url);
-}
-
-void URLInbox::run(const std::string& url) {
-  const auto route = URLCommand::route(url);
-  if (const auto* command = std::get_if<URLCommand::Run>(&route)) engine_->handle(command->command);
-  if (onRan) onRan(url);
+  for (auto& url : queued) receive(std::move(url));
 }
 
 }  // namespace tavi

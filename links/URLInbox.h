@@ -23,8 +23,6 @@ class URLInbox {
   bool hasWaiting() const { return !urlsBeforeLaunch_.empty(); }
 
  private:
-  void run(const std::string& url);
-
   std::vector<std::string> urlsBeforeLaunch_;
   TimerEngine* engine_ = nullptr;
 };
