@@ -29,12 +29,13 @@ class DemoTest(unittest.TestCase):
         # Everything a program would write outside the folder lands here, where it is seen.
         cls.outside = os.path.join(cls.tmp.name, "outside")
         os.makedirs(cls.outside)
-        # The demo gets a desktop of its own, as ./run.sh --demo gives it; only the demo has the watched
-        # home, the XDG defaults under it.
-        cls.run = subprocess.run([os.path.join(SOURCE, "scripts", "harness.sh"), "run", "env",
+        # The demo gets a desktop of its own, as ./run.sh --demo gives it (not the one this test runs
+        # on); only the demo has the watched home, with the XDG defaults under it.
+        cls.demo = subprocess.run([os.path.join(SOURCE, "scripts", "harness.sh"), "run", "env",
                                   "-u", "XDG_CONFIG_HOME", "-u", "XDG_DATA_HOME", "-u", "XDG_CACHE_HOME",
                                   f"HOME={cls.outside}", f"TMPDIR={cls.outside}",
                                   os.path.join(SOURCE, "scripts", "demo.sh"), cls.out, BUILD],
+                                 env={k: v for k, v in os.environ.items() if k != "HARNESS_DIR"},
                                  capture_output=True, text=True, timeout=600)
 
     @classmethod
@@ -45,7 +46,7 @@ class DemoTest(unittest.TestCase):
         return os.path.join(self.out, *names)
 
     def test_the_demo_runs_to_its_end(self):
-        self.assertEqual(self.run.returncode, 0, self.run.stdout[-3000:] + self.run.stderr[-3000:])
+        self.assertEqual(self.demo.returncode, 0, self.demo.stdout[-3000:] + self.demo.stderr[-3000:])
 
     def test_nothing_is_written_outside_the_folder(self):
         left = [os.path.join(root, name) for root, dirs, files in os.walk(self.outside) for name in dirs + files]
