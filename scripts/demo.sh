@@ -7,7 +7,7 @@
 # compare.txt counting the pixels where those two differ. Then the deck of slide buttons, the
 # picture of the practice's day and the global edition's timer window.
 # Every step waits for what shows it (a log line, the capsule's pixels), so the story holds on a
-# slow machine; the clock runs DEMO_TIMESCALE (default 8) times faster, a clock minute in 7.5 s.
+# slow machine; the clock runs DEMO_TIMESCALE (default 6) times faster, a clock minute in 10 s.
 # Run inside scripts/harness.sh (./run.sh --demo does). Nothing is written outside OUT.
 # Usage: demo.sh OUT BUILD_DIR
 set -euo pipefail
@@ -15,7 +15,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
 app="$2/bin/daveviduz"
-scale=${DEMO_TIMESCALE:-8}
+scale=${DEMO_TIMESCALE:-6}
 minute=$(awk -v s="$scale" 'BEGIN { print 60 / s }')
 # Homes of every kind inside OUT: the program's settings, logs and web caches, and whatever a
 # library or a tool keeps (GStreamer's registry, fonts, shaders, temporary files).
@@ -200,7 +200,8 @@ after_and_fresh() { # name [shot [timeless]]
   corner_shot "$cap/$name-fresh.png"
   pair_time=$(awk -v p="$pair_time" -v a="$t0" -v b="$(now)" 'BEGIN { d = (b - a) * 1.5 + 1; print (d > p ? d : p) }')
   if [ "${3:-}" != timeless ] && minute_ends_between "$t1" "$(now)"; then
-    fail "a clock minute ended between $name-after.png and $name-fresh.png; a slower DEMO_TIMESCALE (now $scale) gives each step more time"
+    fail "a clock minute may have ended between $name-after.png and $name-fresh.png ($(awk -v a="$t1" -v b="$(now)" -v o="$clock_origin" -v m="$minute" \
+      'BEGIN { printf "%.2f to %.2f s into a minute of %s s", a - o - int((a - o) / m) * m, b - o - int((a - o) / m) * m, m }')); a slower DEMO_TIMESCALE (now $scale) gives each step more time"
   fi
   printf '%-20s %s\n' "$name" "$(differing "$cap/$name-after.png" "$cap/$name-fresh.png" 6%)" >>"$cap/compare.txt"
   say "capsule/$name-before.png, -after.png, -fresh.png"
