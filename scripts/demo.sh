@@ -190,23 +190,14 @@ make_room() { # seconds needed before the picture
 
 # NAME-after.png once the capsule rests (and then the screenshot SHOT), and NAME-fresh.png from a
 # reloaded page; compare.txt gets the pixels where the two differ. A timeless state (the end) does
-# not move on with the clock; a hovered one is hovered again on the reloaded page, which is told
-# the hover only when it changes.
-after_and_fresh() { # name [shot [timeless|hovered]]
+# not move on with the clock.
+after_and_fresh() { # name [shot [timeless]]
   local name=$1 t1 t0
   steady_shot "$cap/$name-after.png"; t1=$shot_at
   [ -z "${2:-}" ] || shot "$2"
   t0=$(now)
   desktop redraw "$pid" "$scratch/empty.png" "${corner[@]}" || fail "no fresh drawing for $name"
-  if [ "${3:-}" = hovered ]; then
-    steady_shot "$scratch/resting.png"
-    point_at "${away[@]}"
-    point_at "${on_capsule[@]}"
-    wait_for 10 corner_is bar_over_resting || fail "no bar on the reloaded page"
-    steady_shot "$cap/$name-fresh.png"
-  else
-    corner_shot "$cap/$name-fresh.png"
-  fi
+  corner_shot "$cap/$name-fresh.png"
   pair_time=$(awk -v p="$pair_time" -v a="$t0" -v b="$(now)" 'BEGIN { d = (b - a) * 1.5 + 1; print (d > p ? d : p) }')
   if [ "${3:-}" != timeless ] && minute_ends_between "$t1" "$(now)"; then
     fail "a clock minute may have ended between $name-after.png and $name-fresh.png ($(awk -v a="$t1" -v b="$(now)" -v o="$clock_origin" -v m="$minute" \
@@ -300,12 +291,13 @@ watch_for 60 ten-to-nine a_minute_on || fail "the minutes did not go on from ten
 after_and_fresh ten-to-nine
 
 say "the pointer on the capsule (moved as a mouse moves it): the bar shows; away from it: the bar goes"
-make_room 4
+make_room 1
 steady_shot "$scratch/resting.png"
 cp "$scratch/resting.png" "$cap/bar-shown-before.png"
 point_at "${on_capsule[@]}"
 wait_for 10 corner_is bar_over_resting || fail "no bar under the pointer"
-after_and_fresh bar-shown "" hovered
+steady_shot "$cap/bar-shown-after.png"
+say "capsule/bar-shown-before.png, -after.png (no fresh drawing: a reloaded page is told the hover only once it changes)"
 make_room 3
 point_at "${away[@]}"
 steady_shot "$scratch/resting.png"

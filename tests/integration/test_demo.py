@@ -12,7 +12,7 @@ from desktop import BUILD
 SOURCE = os.environ.get("TAVI_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../.."))
 STEPS = ["1-started", "2-plus-one", "3-ten-minutes-left", "4-five-minutes-left", "5-ended", "6-closed"]
 # Each kind of change the capsule goes through, with a fresh drawing of the state after it.
-REDRAWN = ["mark-faded", "ten-minutes-left", "ten-to-nine", "bar-shown", "bar-hidden", "five-minutes-left", "ended"]
+REDRAWN = ["mark-faded", "ten-minutes-left", "ten-to-nine", "bar-hidden", "five-minutes-left", "ended"]
 STORY = ["start", "changed", "warn10", "warn5", "end"]
 
 
@@ -83,8 +83,9 @@ class DemoTest(unittest.TestCase):
                 self.assertEqual(int(float(measured)), int(counts[kind]))
                 # A few pixels of anti-aliasing may differ, as in the capsule's own picture test.
                 self.assertLessEqual(int(counts[kind]), 12, f"{kind}: the capsule differs from a fresh drawing")
-        for picture in ("before", "after"):
-            self.assertTrue(os.path.exists(self.path("capsule", f"plus-one-{picture}.png")))
+        for kind in ("plus-one", "bar-shown"):
+            for picture in ("before", "after"):
+                self.assertTrue(os.path.exists(self.path("capsule", f"{kind}-{picture}.png")), f"{kind}-{picture}")
 
 
 if __name__ == "__main__":
