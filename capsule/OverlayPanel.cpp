@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/DesktopSession.h"
+#include "app/GioSessionProbe.h"
 #include "capsule/BackdropMatte.h"
 #include "platform/X11Display.h"
 
@@ -36,6 +38,27 @@ void addRounded(cairo_region_t* region, const RoundedRect& part) {
   }
   const cairo_rectangle_int_t middle{box.x, box.y + rows, box.width, box.height - 2 * rows};
   if (middle.height > 0) cairo_region_union_rectangle(region, &middle);
+}
+
+// The panel's pixels the parts and the pointer view cover, at least one.
+cairo_rectangle_int_t drawnBox(const std::vector<RoundedRect>& parts, const DragLayout& layout, int width, int height) {
+  cairo_region_t* region = cairo_region_create();
+  for (const RoundedRect& part : parts) {
+    const cairo_rectangle_int_t box = pixels(part.rect);
+    cairo_region_union_rectangle(region, &box);
+  }
+  if (layout.visible) {
+    const cairo_rectangle_int_t box = pixels(layout.frame);
+    cairo_region_union_rectangle(region, &box);
+  }
+  const cairo_rectangle_int_t whole{0, 0, width, height};
+  cairo_region_intersect_rectangle(region, &whole);
+  cairo_rectangle_int_t box;
+  cairo_region_get_extents(region, &box);
+  cairo_region_destroy(region);
+  box.width = std::max(box.width, 1);
+  box.height = std::max(box.height, 1);
+  return box;
 }
 
 using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
@@ -112,7 +135,8 @@ OverlayPanel::OverlayPanel(GtkWidget* content)
     // Unmanaged (override-redirect): no window manager moves it back on screen, stacks a focused
     // full-screen window over it, swallows clicks outside its input shape or gives it the focus.
     : window_(GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_POPUP))),
-      content_(GObjectPtr<GtkWidget>::ref(content)) {
+      content_(GObjectPtr<GtkWidget>::ref(content)),
+      cropped_(DesktopSession::isWayland(GioSessionProbe())) {
   buildWindow();
   keepOnTop();
   grabCursor_ = namedCursor(window_.get(), CursorKind::grab);
@@ -141,9 +165,9 @@ void OverlayPanel::buildWindow() {
 
   GtkWidget* layers = gtk_overlay_new();
   // The page is twice the panel's height: its mirror image over white lies below the panel's edge.
-  GtkWidget* stage = gtk_layout_new(nullptr, nullptr);
-  gtk_layout_put(GTK_LAYOUT(stage), content_.get(), 0, 0);
-  gtk_container_add(GTK_CONTAINER(layers), stage);
+  stage_ = gtk_layout_new(nullptr, nullptr);
+  gtk_layout_put(GTK_LAYOUT(stage_), content_.get(), 0, 0);
+  gtk_container_add(GTK_CONTAINER(layers), stage_);
   connections_.push_back(connectSignal(content_.get(), "draw", [](GtkWidget* view, cairo_t* cr) -> gboolean {
     drawMatted(view, cr);
     return TRUE;
@@ -198,15 +222,38 @@ GdkFilterReturn OverlayPanel::filter(GdkXEvent* xevent, GdkEvent*, gpointer self
 }
 
 void OverlayPanel::setFrame(Rect frame) {
-  GtkWindow* window = GTK_WINDOW(window_.get());
-  const int width = static_cast<int>(std::lround(frame.width)), height = static_cast<int>(std::lround(frame.height));
-  gtk_widget_set_size_request(content_.get(), width, 2 * height);
-  gtk_window_resize(window, width, height);
-  gtk_window_move(window, static_cast<int>(std::lround(frame.x)), static_cast<int>(std::lround(frame.y)));
+  frame_ = frame;
+  const int height = static_cast<int>(std::lround(frame.height));
+  gtk_widget_set_size_request(content_.get(), static_cast<int>(std::lround(frame.width)), 2 * height);
+  placeWindow();
   if (!shown_) {
     gtk_widget_show(window_.get());
     shown_ = true;
   }
+}
+
+void OverlayPanel::placeWindow() {
+  const int width = static_cast<int>(std::lround(frame_.width)), height = static_cast<int>(std::lround(frame_.height));
+  const cairo_rectangle_int_t crop = cropped_ ? drawnBox(parts_, layout_, width, height)
+                                              : cairo_rectangle_int_t{0, 0, width, height};
+  const bool shifted = crop.x != crop_.x || crop.y != crop_.y;
+  crop_ = crop;
+  GtkWindow* window = GTK_WINDOW(window_.get());
+  gtk_window_resize(window, crop.width, crop.height);
+  gtk_window_move(window, static_cast<int>(std::lround(frame_.x)) + crop.x,
+                  static_cast<int>(std::lround(frame_.y)) + crop.y);
+  if (!shifted) return;
+  gtk_layout_move(GTK_LAYOUT(stage_), content_.get(), -crop.x, -crop.y);
+  placePointerView();
+  applyInputShape();
+  applyVisibleShape();
+}
+
+void OverlayPanel::placePointerView() {
+  const cairo_rectangle_int_t area = pixels(layout_.frame);
+  gtk_widget_set_margin_start(pointerView_, std::max(0, area.x - crop_.x));
+  gtk_widget_set_margin_top(pointerView_, std::max(0, area.y - crop_.y));
+  gtk_widget_set_size_request(pointerView_, area.width, area.height);
 }
 
 void OverlayPanel::setClickThrough(bool on) {
@@ -217,10 +264,8 @@ void OverlayPanel::setClickThrough(bool on) {
 void OverlayPanel::setPointerZones(const DragLayout& layout) {
   layout_ = layout;
   gtk_widget_set_visible(pointerView_, layout.visible);
-  const cairo_rectangle_int_t area = pixels(layout.frame);
-  gtk_widget_set_margin_start(pointerView_, area.x);
-  gtk_widget_set_margin_top(pointerView_, area.y);
-  gtk_widget_set_size_request(pointerView_, area.width, area.height);
+  if (cropped_) placeWindow();
+  placePointerView();
   applyInputShape();
   // The zones change under a still pointer when the capsule becomes hovered.
   const Point screen = pointerLocation();
@@ -231,6 +276,7 @@ void OverlayPanel::setPointerZones(const DragLayout& layout) {
 void OverlayPanel::setVisibleParts(const std::vector<RoundedRect>& parts) {
   if (parts == parts_) return;
   parts_ = parts;
+  if (cropped_) placeWindow();
   applyVisibleShape();
 }
 
@@ -247,6 +293,7 @@ void OverlayPanel::applyVisibleShape() {
   }
   cairo_region_t* region = cairo_region_create();
   for (const RoundedRect& part : parts_) addRounded(region, part);
+  cairo_region_translate(region, -crop_.x, -crop_.y);
   std::vector<XRectangle> rects(static_cast<std::size_t>(cairo_region_num_rectangles(region)));
   for (int i = 0; i < cairo_region_num_rectangles(region); ++i) {
     cairo_rectangle_int_t r;
@@ -265,6 +312,7 @@ void OverlayPanel::applyInputShape() {
     const cairo_rectangle_int_t capsule = pixels(layout_.frame);
     cairo_region_union_rectangle(region, &capsule);
   }
+  cairo_region_translate(region, -crop_.x, -crop_.y);
   gdk_window_input_shape_combine_region(gtk_widget_get_window(window_.get()), region, 0, 0);
   cairo_region_destroy(region);
 }
@@ -281,7 +329,7 @@ Point OverlayPanel::windowOrigin() const {
   int x = 0;
   int y = 0;
   gdk_window_get_origin(gtk_widget_get_window(window_.get()), &x, &y);
-  return {static_cast<double>(x), static_cast<double>(y)};
+  return {static_cast<double>(x - crop_.x), static_cast<double>(y - crop_.y)};
 }
 
 std::pair<Point, Point> OverlayPanel::locate(double xRoot, double yRoot) const {

@@ -42,9 +42,13 @@ class OverlayPanel final : public OverlayWindow {
   // Raises the panel again whenever the window manager restacks or maps a window.
   void keepOnTop();
   static GdkFilterReturn filter(GdkXEvent* xevent, GdkEvent* event, gpointer self);
+  // Moves and sizes the window over the part of the panel it covers.
+  void placeWindow();
+  void placePointerView();
   void applyInputShape();
   // Without a compositing manager transparent pixels are black: the panel is cut to the parts.
   void applyVisibleShape();
+  // The panel's top left on the desktop, wherever the window starts.
   Point windowOrigin() const;
   // A desktop point of an event, in the panel and on the desktop.
   std::pair<Point, Point> locate(double xRoot, double yRoot) const;
@@ -55,12 +59,19 @@ class OverlayPanel final : public OverlayWindow {
   GObjectPtr<GtkWidget> window_;
   GdkWindow* root_ = nullptr;  // null unless the display is X11
   GObjectPtr<GtkWidget> content_;
+  GtkWidget* stage_ = nullptr;
   // The pointer view: an input-only window over the capsule.
   GtkWidget* pointerView_ = nullptr;
   GObjectPtr<GdkCursor> grabCursor_;
   GObjectPtr<GdkCursor> pointerCursor_;
   DragLayout layout_;
   std::vector<RoundedRect> parts_;
+  Rect frame_;
+  // KWin under Wayland takes every click over an Xwayland window, whatever its shapes say, so
+  // there the window covers only the drawn parts and the page is offset by the cut.
+  bool cropped_ = false;
+  // The part of the panel the window covers, in the panel's pixels.
+  cairo_rectangle_int_t crop_{0, 0, 1, 1};
   bool clickThrough_ = true;
   bool shown_ = false;
   std::optional<CursorKind> cursor_;

@@ -35,9 +35,7 @@ bool names(const std::vector<std::string>& desktops, std::string_view wanted) {
 
 DesktopSession DesktopSession::detect(const SessionProbe& probe) {
   DesktopSession session;
-  const auto type = probe.environment("XDG_SESSION_TYPE");
-  // A login without a session type (started by hand, from a terminal) still says where its clients draw.
-  session.wayland = type ? lower(*type) == "wayland" : probe.environment("WAYLAND_DISPLAY").has_value();
+  session.wayland = isWayland(probe);
 
   const auto desktops = desktopNames(probe.environment("XDG_CURRENT_DESKTOP").value_or(""));
   session.gnome = names(desktops, "gnome");
@@ -62,6 +60,12 @@ DesktopSession DesktopSession::detect(const SessionProbe& probe) {
   if (session.shortcutsPortal == 0u) session.shortcutsPortal.reset();
   session.gnomeCustomShortcuts = session.gnome && probe.hasCustomShortcutSchema();
   return session;
+}
+
+bool DesktopSession::isWayland(const SessionProbe& probe) {
+  const auto type = probe.environment("XDG_SESSION_TYPE");
+  // A login without a session type (started by hand, from a terminal) still says where its clients draw.
+  return type ? lower(*type) == "wayland" : probe.environment("WAYLAND_DISPLAY").has_value();
 }
 
 DesktopSession::Shortcuts DesktopSession::shortcuts() const {

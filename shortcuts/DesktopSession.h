@@ -29,6 +29,8 @@ struct DesktopSession {
   // Reads the session once; the bus and schemas are only asked about in a Wayland session, so an
   // X11 session keeps its key grabs whatever else is installed.
   static DesktopSession detect(const SessionProbe& probe);
+  // Whether the session's clients draw through Wayland, from the environment alone.
+  static bool isWayland(const SessionProbe& probe);
 
   Shortcuts shortcuts() const;
   // The grab cannot hear native Wayland windows.

@@ -5,11 +5,12 @@
 # ScreenShot2 D-Bus interface and input through its fake input protocol (kwin.py), with KWin's
 # permission checks for both turned off. Prints what it measured: whether the capsule shows above
 # the slides in the top-right corner, at rest and hovered (the bar shown, the capsule in place);
-# whether a click beside it, where the bar shows while hovered, reaches the slides; whether one
-# in the panel's margin does (KWin does not honour an unmanaged X11 window's input shape, so
-# the panel covers only the capsule and its margins while the bar is hidden); and whether keys
-# pressed on the slides stay with them. Exits non-zero when the capsule is not in the corner,
-# hovering moves it, or the click beside it or the keys do not reach the slides.
+# whether a click on the bar reaches the program; whether a click beside it, where the bar shows
+# while hovered, reaches the slides, and one in the panel's margin (KWin 5.27 with Xwayland 22
+# takes every click over an X11 window whatever its shapes, so in a Wayland session the panel's
+# window covers only what the capsule draws); and whether keys pressed on the slides stay with
+# them. Exits non-zero when the capsule is not in the corner, hovering moves it, the bar misses
+# its click, or a click beside the capsule or the keys do not reach the slides.
 #
 #   scripts/wayland/capsule-kwin.sh [BUILD_DIR]     (default: build)
 # Needs: kwin-wayland xwayland (apt-get install --no-install-recommends kwin-wayland xwayland:
@@ -76,6 +77,18 @@ if [ "$hx1" -eq "$x1" ] && [ "$hy0" -eq "$y0" ] && [ "$hy1" -gt "$y1" ]; then
 else
   echo "the bar shows under the capsule and the capsule stays in place: NO"; failed=1
 fi
+# The bar takes clicks: its first button, at its left end, takes a minute off.
+lectures=$XDG_DATA_HOME/DaveViduz/lecture-log.jsonl
+shoot move $((hx0 + 15)) $((hy1 - 15)) >/dev/null
+sleep 0.5
+changes=$(grep -c changed "$lectures" || true) clicks=$(heard clicked)
+shoot click $((hx0 + 15)) $((hy1 - 15)) >/dev/null
+sleep 1
+if [ "$(grep -c changed "$lectures" || true)" -gt "$changes" ] && [ "$(heard clicked)" -eq "$clicks" ]; then
+  echo "a click on the bar's first button reached the program, not the slides: yes"
+else
+  echo "a click on the bar's first button reached the program, not the slides: NO"; failed=1
+fi
 
 # Off the capsule through the panel's margin, as a hand moves it: Xwayland hears of the pointer
 # only while it is over an X11 window, and keeps reporting the last place it heard there.
@@ -97,17 +110,18 @@ fi
 clicks=$(heard clicked)
 shoot click $((x0 - 10)) $(((y0 + y1) / 2)) >/dev/null
 sleep 1
-echo "a click 10 px left of the capsule, inside the panel's margin, reached the slides: $([ "$(heard clicked)" -gt "$clicks" ] && echo yes || echo "no (KWin ignores the panel's input shape)")"
+if [ "$(heard clicked)" -gt "$clicks" ]; then echo "a click 10 px left of the capsule, inside the panel's margin, reached the slides: yes"
+else echo "a click 10 px left of the capsule, inside the panel's margin, reached the slides: NO"; failed=1; fi
 
 keys=$(heard 'key a ')
 shoot keys 61 >/dev/null
 sleep 1
 if [ "$(heard 'key a ')" -gt "$keys" ]; then echo "after the clicks, a key pressed on the slides went to them: yes"
 else echo "after the clicks, a key pressed on the slides went to them: NO"; failed=1; fi
-before=$(grep -c 'changed\|"start"' "$XDG_DATA_HOME/DaveViduz/lecture-log.jsonl" || true)
+before=$(grep -c 'changed\|"start"' "$lectures" || true)
 shoot keys ffe3+ffe9+35 >/dev/null
 sleep 1.5
-after=$(grep -c 'changed\|"start"' "$XDG_DATA_HOME/DaveViduz/lecture-log.jsonl" || true)
+after=$(grep -c 'changed\|"start"' "$lectures" || true)
 echo "Ctrl+Alt+5 on the slides: the slides got '$(grep -o 'key 5.*' "$OUT/slides.log" | head -1)', the program's grab $([ "$after" -gt "$before" ] && echo heard it || echo 'heard nothing')"
 
 for f in slides capsule hovered; do /usr/bin/convert "$OUT/$f.ppm" "$OUT/$f.png" && rm "$OUT/$f.ppm"; done
