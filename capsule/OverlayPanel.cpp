@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/DesktopSession.h"
-#include "app/GioSessionProbe.h"
 #include "capsule/BackdropMatte.h"
 #include "platform/X11Display.h"
+#include "shortcuts/DesktopSession.h"
+#include "shortcuts/GioSessionProbe.h"
 
 namespace tavi {
 namespace {
