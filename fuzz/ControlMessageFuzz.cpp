@@ -116,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Rect startFrame = surface.current;
   controller.handleMessage({{"a", "ready"}});
   controller.show();
+  // What the opening sends goes out on the next turn, before the first message.
+  rig.scheduler.runPending();
   page.scripts.clear();
 
   std::string_view input(reinterpret_cast<const char*>(data), size);
