@@ -4,13 +4,12 @@ end sound's onset after the end. Run through scripts/bench-app.sh."""
 
 import os
 import statistics
-import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
-from desktop import App, Recorder, wait_until  # noqa: E402
-from proc import cpu_percent, family  # noqa: E402
-from sound import first_sound, read_mono  # noqa: E402
+import integration_path  # noqa: F401  (puts tests/integration on the path)
+from desktop import App, Recorder, wait_until
+from proc import cpu_percent, family
+from sound import first_sound, read_mono
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "60"))
 

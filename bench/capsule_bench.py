@@ -4,14 +4,13 @@ state (read from a 50-frames-a-second screen recording). Run through scripts/ben
 
 import os
 import statistics
-import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
-from desktop import App, point_at, wait_until  # noqa: E402
-from proc import cpu_percent, family, pss_mb  # noqa: E402
+import integration_path  # noqa: F401  (puts tests/integration on the path)
+from desktop import App, point_at, wait_until
+from proc import cpu_percent, family, pss_mb
 from screen import CORNER, FPS, Recording, changed_box, differing, first_change, grab, settled_since, \
-    steady_grab  # noqa: E402
+    steady_grab
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "60"))
 

@@ -6,13 +6,12 @@ menu is rebuilt while a practice counts. Run through scripts/bench-app.sh."""
 import os
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
-from desktop import App, key, wait_until  # noqa: E402
-from proc import cpu_percent, family, pss_mb  # noqa: E402
+import integration_path  # noqa: F401  (puts tests/integration on the path)
+from desktop import App, key, wait_until
+from proc import cpu_percent, family, pss_mb
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "60"))
 TITLE = "^타비 타이머$"

@@ -8,17 +8,16 @@ import ctypes
 import os
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
-from desktop import App, wait_until  # noqa: E402
-from screen import CORNER, FPS, Recording, first_change  # noqa: E402
-from music import music_folder  # noqa: E402
-from proc import cpu_percent, family, memory_mb  # noqa: E402
-from tray import Tray  # noqa: E402
-from xclient import X11Client, XTest  # noqa: E402
+import integration_path  # noqa: F401  (puts tests/integration on the path)
+from desktop import App, wait_until
+from screen import CORNER, FPS, Recording, first_change
+from music import music_folder
+from proc import cpu_percent, family, memory_mb
+from tray import Tray
+from xclient import X11Client, XTest
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "60"))
 MEMORY_RUNS = int(os.environ.get("BENCH_MEMORY_RUNS", "5"))

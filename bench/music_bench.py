@@ -2,13 +2,12 @@
 and its helper processes, and their memory. Run through scripts/bench-app.sh."""
 
 import os
-import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
-from desktop import App  # noqa: E402
-from music import music_folder  # noqa: E402
-from proc import cpu_percent, family, pss_mb  # noqa: E402
+import integration_path  # noqa: F401  (puts tests/integration on the path)
+from desktop import App
+from music import music_folder
+from proc import cpu_percent, family, pss_mb
 
 SECONDS = float(os.environ.get("BENCH_SECONDS", "60"))
 

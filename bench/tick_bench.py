@@ -6,11 +6,10 @@ import calendar
 import json
 import os
 import statistics
-import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "integration"))
-from desktop import App, wait_until  # noqa: E402
+import integration_path  # noqa: F401  (puts tests/integration on the path)
+from desktop import App, wait_until
 
 RUNS = int(os.environ.get("BENCH_ENDS", "5"))
 

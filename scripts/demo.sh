@@ -37,12 +37,7 @@ pcm=(-t raw -r 48000 -e signed -b 16 -c 2)
 
 say() { echo "demo: $*"; }
 fail() { say "$*"; exit 1; }
-wait_for() { # seconds, command...
-  local tries=$(($1 * 10)); shift
-  until "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1)); [ "$tries" -gt 0 ] || return 1; sleep 0.1
-  done
-}
+. "$root/scripts/lib/wait.sh"
 now() { date +%s.%N; }
 shot() { import -window root "$out/$1.png" 2>/dev/null && say "screenshot $1.png"; }
 corner_shot() { import -window root -crop "$geometry" +repage "$1" 2>/dev/null; }

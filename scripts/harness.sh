@@ -21,14 +21,7 @@ TIMEOUT=${HARNESS_TIMEOUT:-3600}
 
 say() { echo "harness: $*" >&2; }
 
-wait_for() { # wait_for SECONDS CMD...
-  local tries=$(($1 * 10)); shift
-  until "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/wait.sh"
 
 # Fields of /proc/PID/stat after the command name, from the state on.
 stat_fields() {

@@ -30,12 +30,7 @@ stop() {
 }
 trap stop EXIT
 
-wait_for() { # SECONDS CMD...
-  local tries=$(($1 * 10)); shift
-  until "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1)); [ "$tries" -gt 0 ] || return 1; sleep 0.1
-  done
-}
+. "$here/../lib/wait.sh"
 
 export HOME=$OUT/home XDG_RUNTIME_DIR=$OUT/run
 mkdir -p "$HOME" && mkdir -m 700 -p "$XDG_RUNTIME_DIR"

@@ -9,12 +9,7 @@ stop() {
 }
 trap stop EXIT
 
-wait_for() { # SECONDS CMD...
-  local tries=$(($1 * 10)); shift
-  until "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1)); [ "$tries" -gt 0 ] || return 1; sleep 0.1
-  done
-}
+. "$here/../lib/wait.sh"
 
 start_bus() {
   dbus-daemon --session --nofork --nopidfile --address="unix:dir=$XDG_RUNTIME_DIR" --print-address=3 \

@@ -72,7 +72,7 @@ class SkinPageTest : public test::GtkTest {
 
   // Evaluates a script; its value as JSON (null for undefined). A script error fails the test.
   json js(const std::string& script) {
-    test::WebPage::Evaluation e = page_->evaluate(script);
+    test::Evaluation e = page_->evaluate(script);
     EXPECT_EQ(e.error, "") << script;
     return e.value;
   }

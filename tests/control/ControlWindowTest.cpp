@@ -58,16 +58,7 @@ class ControlWindowTest : public test::GtkTest {
   WebKitWebView* webView() const { return WEBKIT_WEB_VIEW(window_->view()); }
   GtkWindow* gtkWindow() const { return GTK_WINDOW(gtk_widget_get_toplevel(window_->view())); }
 
-  nlohmann::json evaluate(const std::string& script) {
-    auto result = test::awaitResult([&](GAsyncReadyCallback done, gpointer data) {
-      webkit_web_view_evaluate_javascript(webView(), script.c_str(), -1, nullptr, nullptr, nullptr, done, data);
-    });
-    if (!result) return "(no answer)";
-    auto value = GObjectPtr<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(webView(), result.get(), nullptr));
-    if (!value || jsc_value_is_undefined(value.get())) return nullptr;
-    g_autofree char* json = jsc_value_to_json(value.get(), 0);
-    return nlohmann::json::parse(json ? json : "null");
-  }
+  nlohmann::json evaluate(const std::string& script) { return test::valueOf(webView(), script); }
   long pushCount() {
     const auto count = evaluate("window.pushes ? window.pushes.length : 0");
     return count.is_number() ? count.get<long>() : 0;

@@ -93,16 +93,7 @@ class LecturePageTest : public test::GtkTest {
     return gdk_x11_window_get_xid(gtk_widget_get_window(gtk_widget_get_toplevel(window_->view())));
   }
 
-  nlohmann::json evaluate(const std::string& script) {
-    auto result = test::awaitResult([&](GAsyncReadyCallback done, gpointer data) {
-      webkit_web_view_evaluate_javascript(webView(), script.c_str(), -1, nullptr, nullptr, nullptr, done, data);
-    });
-    if (!result) return "(no answer)";
-    auto value = GObjectPtr<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(webView(), result.get(), nullptr));
-    if (!value || jsc_value_is_undefined(value.get())) return nullptr;
-    g_autofree char* json = jsc_value_to_json(value.get(), 0);
-    return nlohmann::json::parse(json ? json : "null");
-  }
+  nlohmann::json evaluate(const std::string& script) { return test::valueOf(webView(), script); }
   nlohmann::json state() { return evaluate("window.lectureView ? lectureView.state() : null"); }
   bool showsDay(const std::string& day) {
     return test::runMainLoopUntil([&] { return state().value("day", "") == day; }, 30s);

@@ -166,16 +166,7 @@ class YouTubePlayerTest : public test::GtkTest {
   }
 
   // A script's value on the player page.
-  json evaluate(const std::string& script) {
-    GObjectPtr<GAsyncResult> result = test::awaitResult([&](GAsyncReadyCallback done, gpointer data) {
-      webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, done, data);
-    });
-    if (!result) return "no answer";
-    auto value = GObjectPtr<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(view_, result.get(), nullptr));
-    if (!value || jsc_value_is_undefined(value.get())) return nullptr;
-    g_autofree char* text = jsc_value_to_json(value.get(), 0);
-    return json::parse(text ? text : "null");
-  }
+  json evaluate(const std::string& script) { return test::valueOf(view_, script); }
 
   // The arguments of every call of `name` the fake player got on the current page.
   json calls(const std::string& name) {

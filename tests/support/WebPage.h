@@ -33,17 +33,41 @@ inline GObjectPtr<GAsyncResult> awaitResult(const std::function<void(GAsyncReady
   return std::move(*slot);
 }
 
+// What an evaluated script gave: its value as JSON (null for undefined), or WebKit's error text.
+struct Evaluation {
+  nlohmann::json value;
+  std::string error;
+};
+
+inline constexpr const char* kNoAnswer = "no answer";
+
+// Runs a script in any web view and waits for what it gave; kNoAnswer is the error after a timeout.
+inline Evaluation evaluate(WebKitWebView* view, const std::string& script) {
+  GObjectPtr<GAsyncResult> result = awaitResult([&](GAsyncReadyCallback done, gpointer data) {
+    webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, done, data);
+  });
+  if (!result) return {nullptr, kNoAnswer};
+  g_autoptr(GError) error = nullptr;
+  auto value = GObjectPtr<JSCValue>::adopt(webkit_web_view_evaluate_javascript_finish(view, result.get(), &error));
+  if (!value) return {nullptr, error->message};
+  if (jsc_value_is_undefined(value.get())) return {};
+  g_autofree char* json = jsc_value_to_json(value.get(), 0);
+  return {nlohmann::json::parse(json ? json : "null"), ""};
+}
+
+// A script's value alone: null after a script error, and "(no answer)" after a timeout, which a
+// failing check prints.
+inline nlohmann::json valueOf(WebKitWebView* view, const std::string& script) {
+  Evaluation e = evaluate(view, script);
+  if (e.error == kNoAnswer) return "(no answer)";
+  return e.value;
+}
+
 // A page in a real web view filling a shown window, with the "tavi" message handler the
 // application registers. Every message the page posts is kept, parsed, in arrival order.
 // Make it after GTK is initialised (test::GtkTest).
 class WebPage {
  public:
-  // What an evaluated script gave: its value as JSON (null for undefined), or WebKit's error text.
-  struct Evaluation {
-    nlohmann::json value;
-    std::string error;
-  };
-
   WebPage(int width, int height, bool transparent) {
     // An ephemeral context keeps the tests' caches off the disk and out of each other's way.
     context_ = GObjectPtr<WebKitWebContext>::adopt(webkit_web_context_new_ephemeral());
@@ -82,19 +106,7 @@ class WebPage {
     return runMainLoopUntil([&] { return messages.size() >= count; }, timeout);
   }
 
-  Evaluation evaluate(const std::string& script) {
-    GObjectPtr<GAsyncResult> result = awaitResult([&](GAsyncReadyCallback done, gpointer data) {
-      webkit_web_view_evaluate_javascript(view_.get(), script.c_str(), -1, nullptr, nullptr, nullptr, done, data);
-    });
-    if (!result) return {nullptr, "no answer"};
-    g_autoptr(GError) error = nullptr;
-    auto value = GObjectPtr<JSCValue>::adopt(
-        webkit_web_view_evaluate_javascript_finish(view_.get(), result.get(), &error));
-    if (!value) return {nullptr, error->message};
-    if (jsc_value_is_undefined(value.get())) return {};
-    g_autofree char* json = jsc_value_to_json(value.get(), 0);
-    return {nlohmann::json::parse(json ? json : "null"), ""};
-  }
+  Evaluation evaluate(const std::string& script) { return test::evaluate(view_.get(), script); }
 
   std::vector<nlohmann::json> messages;
 
