@@ -14,6 +14,7 @@
 #include "outputs/Diag.h"
 #include "outputs/LogSink.h"
 #include "platform/WindowPlacement.h"
+#include "timer/TimerEngine.h"
 #include "web/ScriptLiteral.h"
 
 namespace tavi {
@@ -50,7 +51,8 @@ ControlWindow::ControlWindow(AppParts parts, GtkApplication* application)
           .messageHandler = "ui", .transparent = true, .lightweight = true, .sharedProcess = true})),
       // GTK owns top-level windows; ours is an extra reference, and the window is destroyed by hand.
       window_(GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_TOPLEVEL))),
-      lecture_(supportDirectory() / LogSink::fileName, Calendar::current(), clock_, png_) {
+      lecture_(supportDirectory() / LogSink::fileName, Calendar::current(), clock_, png_,
+               [&engine = parts.engine] { return engine.snap().phase == Phase::run; }) {
   injectScripts();
   const std::string title = loc("타비 타이머", Edition::current().appName());
   gtk_window_set_title(window(), title.c_str());

@@ -74,10 +74,10 @@ class Reader {
   }
 
   // The log goes no further.
-  void finish(Date now) {
+  void finish(Date now, std::optional<bool> timerRuns) {
     if (!open_) return;
     LecturePractice& practice = out_.practices.back();
-    if (practice.finalEnd && now < *practice.finalEnd) {
+    if (practice.finalEnd && now < *practice.finalEnd && timerRuns.value_or(true)) {
       practice.ending = LecturePractice::Ending::running;
       practice.stop = std::max(now, lastSeen_);
     } else {
@@ -128,7 +128,8 @@ double LectureDay::totalSeconds() const {
 }
 
 LectureDay LectureDay::build(CalendarDay day, const std::vector<std::string>& dayLines,
-                             const std::vector<std::string>& following, DayClock& clock, Date now) {
+                             const std::vector<std::string>& following, DayClock& clock, Date now,
+                             std::optional<bool> timerRuns) {
   LectureDay out;
   out.day = day;
   Reader reader(out, clock);
@@ -142,7 +143,7 @@ LectureDay LectureDay::build(CalendarDay day, const std::vector<std::string>& da
     const auto line = LectureLogLine::parse(text);
     if (line && !reader.take(*line, true)) return out;
   }
-  reader.finish(now);
+  reader.finish(now, timerRuns);
   return out;
 }
 

@@ -24,10 +24,12 @@ struct LectureDay {
 
   // The day from the log's lines of that day in the order written and the lines after them up to
   // the next start (they finish a practice that ran past midnight, and say when one without an
-  // end stopped). A line that does not read is skipped; `now` decides whether the log's last
-  // practice still runs.
+  // end stopped). A line that does not read is skipped. The log's last practice still runs while
+  // its planned end is ahead of `now` and, where the running timer is known, `timerRuns` says a
+  // practice runs: a practice ended early writes no line.
   static LectureDay build(CalendarDay day, const std::vector<std::string>& dayLines,
-                          const std::vector<std::string>& following, DayClock& clock, Date now);
+                          const std::vector<std::string>& following, DayClock& clock, Date now,
+                          std::optional<bool> timerRuns = std::nullopt);
 };
 
 }  // namespace tavi

@@ -27,8 +27,9 @@ nlohmann::json optionalDay(const std::optional<CalendarDay>& day) {
 
 }  // namespace
 
-LecturePanel::LecturePanel(std::filesystem::path log, const Calendar& calendar, const Clock& clock, PngWriter& png)
-    : index_(std::move(log), calendar), calendar_(calendar), clock_(clock), png_(png) {}
+LecturePanel::LecturePanel(std::filesystem::path log, const Calendar& calendar, const Clock& clock, PngWriter& png,
+                           std::function<bool()> timerRuns)
+    : index_(std::move(log), calendar), calendar_(calendar), clock_(clock), png_(png), timerRuns_(std::move(timerRuns)) {}
 
 void LecturePanel::go(const std::string& where) {
   if (where == "close") {
@@ -52,7 +53,8 @@ void LecturePanel::go(const std::string& where) {
 LectureDay LecturePanel::current() {
   if (!day_) return {};
   const auto lines = index_.linesOf(*day_);
-  return LectureDay::build(*day_, lines.day, lines.following, index_.clock(), clock_.now());
+  return LectureDay::build(*day_, lines.day, lines.following, index_.clock(), clock_.now(),
+                           timerRuns_ ? std::optional(timerRuns_()) : std::nullopt);
 }
 
 nlohmann::json LecturePanel::model() {

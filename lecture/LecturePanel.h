@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,7 +21,10 @@ namespace tavi {
 // not read until the page first asks for a day.
 class LecturePanel {
  public:
-  LecturePanel(std::filesystem::path log, const Calendar& calendar, const Clock& clock, PngWriter& png);
+  // `timerRuns` tells whether the running timer has a practice now; without it the log's last
+  // practice runs until its planned end.
+  LecturePanel(std::filesystem::path log, const Calendar& calendar, const Clock& clock, PngWriter& png,
+               std::function<bool()> timerRuns = {});
 
   // "latest", "prev", "next", or a day as "YYYY-MM-DD" (one without lines shows as empty);
   // "close" when the page folded the section away: nothing is sent until it asks again.
@@ -46,6 +50,7 @@ class LecturePanel {
   Calendar calendar_;
   const Clock& clock_;
   PngWriter& png_;
+  std::function<bool()> timerRuns_;
   bool opened_ = false;
   std::optional<CalendarDay> day_;
   std::optional<nlohmann::json> sent_;

@@ -90,26 +90,34 @@ TEST(LectureDayTest, APracticePastMidnightStaysWithTheDayItStarted) {
   EXPECT_EQ(index.days(), (std::vector{day("2026-03-04"), day("2026-03-05")}));
 }
 
-TEST(LectureDayTest, TheLogsLastPracticeRunsUntilItsPlannedEndHasPassed) {
+// A practice ended early writes no line: only the running timer tells it from one still running.
+TEST(LectureDayTest, TheLogsLastPracticeRunsOnlyWhileTheTimerRunsItAndItsPlannedEndIsAhead) {
   const std::vector<std::string> lines = {
       R"({"at":"2026-03-04T05:00:00Z","cue":"start","phase":"run","end":"14:30"})",
       R"({"at":"2026-03-04T05:20:00Z","cue":"warn10","phase":"run","end":"14:30"})",
   };
   struct Case {
+    const char* name;
     const char* now;
+    std::optional<bool> timerRuns;
     Ending ending;
     const char* stop;
   };
   const Case cases[] = {
-      {"2026-03-04T05:25:00Z", Ending::running, "2026-03-04T05:25:00Z"},
+      {"still running", "2026-03-04T05:25:00Z", true, Ending::running, "2026-03-04T05:25:00Z"},
+      {"ended early", "2026-03-04T05:25:00Z", false, Ending::unrecorded, "2026-03-04T05:20:00Z"},
+      {"planned end ahead, timer unknown", "2026-03-04T05:25:00Z", std::nullopt, Ending::running,
+       "2026-03-04T05:25:00Z"},
       // A clock behind the log does not draw the bar backwards.
-      {"2026-03-04T05:10:00Z", Ending::running, "2026-03-04T05:20:00Z"},
-      {"2026-03-04T05:31:00Z", Ending::unrecorded, "2026-03-04T05:20:00Z"},
+      {"clock behind the log", "2026-03-04T05:10:00Z", true, Ending::running, "2026-03-04T05:20:00Z"},
+      {"planned end past", "2026-03-04T05:31:00Z", std::nullopt, Ending::unrecorded, "2026-03-04T05:20:00Z"},
+      {"planned end past, timer on another", "2026-03-04T05:31:00Z", true, Ending::unrecorded,
+       "2026-03-04T05:20:00Z"},
   };
   DayClock clock(seoul);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.now);
-    const LectureDay built = LectureDay::build(day("2026-03-04"), lines, {}, clock, utc(c.now));
+    SCOPED_TRACE(c.name);
+    const LectureDay built = LectureDay::build(day("2026-03-04"), lines, {}, clock, utc(c.now), c.timerRuns);
     ASSERT_EQ(built.practices.size(), 1u);
     EXPECT_EQ(built.practices[0].ending, c.ending);
     EXPECT_EQ(built.practices[0].stop, utc(c.stop));

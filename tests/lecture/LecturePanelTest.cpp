@@ -50,7 +50,8 @@ struct LecturePanelTest : testing::Test {
   std::filesystem::path log = dir / "lecture-log.jsonl";
   FakeClock clock{*dateFromIso8601UTC("2026-03-07T00:00:00Z")};
   test::FakePngWriter png;
-  LecturePanel panel{log, seoul, clock, png};
+  bool timerRuns = true;
+  LecturePanel panel{log, seoul, clock, png, [this] { return timerRuns; }};
   test::AppRig rig;
   test::FakePage page;
   test::FakeControlSurface surface;
@@ -151,6 +152,13 @@ TEST_F(LecturePanelTest, ALineAppendedWhileTheDayShowsIsSentAtTheNextPush) {
   models = take(viewPrefix);
   ASSERT_EQ(models.size(), 1u);
   EXPECT_EQ(models[0]["practices"][0]["minutes"], 7);
+
+  // Ended early: the finish writes no line, but the timer no longer runs it.
+  timerRuns = false;
+  controller.refresh();
+  models = take(viewPrefix);
+  ASSERT_EQ(models.size(), 1u);
+  EXPECT_EQ(models[0]["practices"][0]["ending"], "unrecorded");
 }
 
 TEST_F(LecturePanelTest, SavingAsksWhereThenWritesThatFormatAndTellsThePage) {
