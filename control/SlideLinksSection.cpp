@@ -27,11 +27,12 @@ SlideLinksSection::SlideLinksSection(AppShell& shell, ClipboardWriter& clipboard
 
 bool SlideLinksSection::handles(std::string_view action) {
   return action == "linkMake" || action == "linkCopy" || action == "linkButton" || action == "linkTry" ||
-         action == "deckSave";
+         action == "linkCheck" || action == "deckSave";
 }
 
 void SlideLinksSection::perform(const std::string& action, const nlohmann::json& value) {
   if (action == "linkMake") return make(value);
+  if (action == "linkCheck") return check(value);
   if (action == "deckSave") return saveDeck();
   const SlideLink* link = find(value);
   if (!link) return;
@@ -54,6 +55,15 @@ void SlideLinksSection::make(const nlohmann::json& value) {
   // A field left empty reads as a number no link has, so the reason is shown.
   const double number = minutes != value.end() && minutes->is_number() ? minutes->get<double>() : 0;
   made_ = SlideLinkMaker::start(number, label != value.end() && label->is_string() ? label->get<std::string>() : "");
+}
+
+void SlideLinksSection::check(const nlohmann::json& value) {
+  if (!value.is_string()) return;
+  const auto pasted = value.get<std::string>();
+  if (pasted.find_first_not_of(" \t\r\n") == std::string::npos)
+    checked_.reset();
+  else
+    checked_ = LinkCheck::of(pasted);
 }
 
 const SlideLink* SlideLinksSection::find(const nlohmann::json& id) const {
@@ -97,6 +107,7 @@ nlohmann::json SlideLinksSection::state() const {
     state["made"] = described(*made);
   else
     state["made"] = {{"reason", std::get<SlideLinkMaker::Refusal>(made_).reason}};
+  if (checked_) state["check"] = {{"text", checked_->text}, {"kind", checked_->runs ? "ok" : "error"}};
   if (notice_) state["notice"] = {{"text", notice_->first}, {"kind", notice_->second}};
   return state;
 }

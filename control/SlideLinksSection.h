@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "control/ControlSurface.h"
+#include "control/LinkCheck.h"
 #include "faces/AppShell.h"
 #include "links/ClipboardWriter.h"
 #include "links/SlideLinkMaker.h"
@@ -28,8 +29,9 @@ class SlideLinksSection {
 
   static bool handles(std::string_view action);
   void perform(const std::string& action, const nlohmann::json& value);
-  // "ready" (id, caption, url of each), "made" (the same, or "reason") and "notice" (text and
-  // kind "ok" or "error" of the last copy, run or save, until the next).
+  // "ready" (id, caption, url of each), "made" (the same, or "reason"), "check" (text and kind "ok"
+  // or "error" of the link pasted to check, while there is one) and "notice" (text and kind of
+  // the last copy, run or save, until the next).
   nlohmann::json state() const;
 
   // The link as a slide button pasted into a slide or web editor: a link whose text is its caption.
@@ -39,6 +41,7 @@ class SlideLinksSection {
 
  private:
   void make(const nlohmann::json& value);
+  void check(const nlohmann::json& value);
   const SlideLink* find(const nlohmann::json& id) const;
   void saveDeck();
   void saved(std::string path);
@@ -49,6 +52,7 @@ class SlideLinksSection {
   ControlSurface& surface_;
   std::vector<SlideLink> ready_;
   SlideLinkMaker::Result made_;
+  std::optional<LinkCheck> checked_;
   std::optional<std::pair<std::string, std::string>> notice_;
   // The file chooser may answer after the section is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

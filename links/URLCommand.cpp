@@ -52,45 +52,56 @@ std::optional<int64_t> integerItem(const Query& query, const std::string& name) 
   return it == query.end() ? std::nullopt : strictInteger(it->second);
 }
 
-std::optional<Command> start(const Query& query) {
+using Explanation = URLCommand::Explanation;
+using Refusal = URLCommand::Refusal;
+using Kind = URLCommand::Refusal::Kind;
+
+// The minutes of `name`'s "min" item when they lie in [lowest, highest] and are not zero.
+std::variant<int, Refusal> minutesItem(const Query& query, const std::string& name, int64_t lowest, int64_t highest) {
   auto minutes = integerItem(query, "min");
-  if (!minutes || *minutes < 1 || *minutes > TimerEngine::maxMinutes) return std::nullopt;
-  command::Start result{.minutes = static_cast<int>(*minutes)};
+  if (!minutes) return Refusal{.kind = Kind::MinutesMissing, .text = name};
+  if (*minutes == 0 || *minutes < lowest || *minutes > highest)
+    return Refusal{.kind = Kind::MinutesOutOfRange, .text = name, .count = *minutes};
+  return static_cast<int>(*minutes);
+}
+
+Explanation start(const Query& query) {
+  auto minutes = minutesItem(query, "start", 1, TimerEngine::maxMinutes);
+  if (auto* refusal = std::get_if<Refusal>(&minutes)) return std::move(*refusal);
+  command::Start result{.minutes = std::get<int>(minutes)};
   auto label = query.find("label");
   if (label == query.end()) return result;
   std::string trimmed = trimmedWhiteSpace(label->second);
   if (trimmed.empty()) return result;
   // A label too long drops the whole start, not only the label.
-  if (!fitsCharacters(trimmed, URLCommand::maxLabel)) return std::nullopt;
+  if (!fitsCharacters(trimmed, URLCommand::maxLabel))
+    return Refusal{.kind = Kind::LabelTooLong, .count = characterCount(trimmed)};
   result.label = std::move(trimmed);
   return result;
 }
 
-std::optional<Command> adjust(const Query& query) {
-  auto minutes = integerItem(query, "min");
-  if (!minutes || *minutes == 0 || *minutes < -TimerEngine::maxMinutes ||
-      *minutes > TimerEngine::maxMinutes) {
-    return std::nullopt;
-  }
-  return command::Adjust{.minutes = static_cast<int>(*minutes)};
+Explanation adjust(const Query& query) {
+  auto minutes = minutesItem(query, "adjust", -TimerEngine::maxMinutes, TimerEngine::maxMinutes);
+  if (auto* refusal = std::get_if<Refusal>(&minutes)) return std::move(*refusal);
+  return command::Adjust{.minutes = std::get<int>(minutes)};
 }
 
-std::optional<Command> special(const Query& query) {
+Explanation special(const Query& query) {
   auto text = query.find("v");
   if (text == query.end() || text->second.empty() ||
       !fitsCharacters(text->second, URLCommand::maxSpecial)) {
-    return std::nullopt;
+    return Refusal{.kind = Kind::SpecialTextInvalid};
   }
   return command::Special{.text = text->second};
 }
 
-std::optional<Command> commandNamed(const std::string& name, const Query& query) {
+Explanation commandNamed(const std::string& name, const Query& query) {
   if (name == "start") return start(query);
   if (name == "adjust") return adjust(query);
   if (name == "finish") return command::Finish{};
   if (name == "test") return command::StartTest{.seconds = 60};
   if (name == "special") return special(query);
-  return std::nullopt;
+  return Refusal{.kind = Kind::UnknownCommand, .text = name};
 }
 
 // The host, or without one the path less its leading and trailing slashes; lowercased.
@@ -110,14 +121,22 @@ const std::string& URLCommand::scheme() {
   return value;
 }
 
-std::optional<Command> URLCommand::parse(std::string_view url) {
+URLCommand::Explanation URLCommand::explain(std::string_view url) {
   auto parts = URLComponents::split(url);
+  if (!parts) return Refusal{.kind = Kind::NotALink};
   // Compared without case on both sides: an information file may spell the scheme in capitals.
-  if (!parts || asciiLowercased(parts->scheme) != asciiLowercased(scheme())) return std::nullopt;
+  if (asciiLowercased(parts->scheme) != asciiLowercased(scheme()))
+    return Refusal{.kind = Kind::WrongScheme, .text = parts->scheme};
   auto name = commandName(*parts);
   auto query = queryItems(parts->query.value_or(""));
-  if (!name || !query) return std::nullopt;
+  if (!name || !query) return Refusal{.kind = Kind::NotALink};
   return commandNamed(*name, *query);
+}
+
+std::optional<Command> URLCommand::parse(std::string_view url) {
+  auto explanation = explain(url);
+  if (auto* command = std::get_if<Command>(&explanation)) return std::move(*command);
+  return std::nullopt;
 }
 
 URLCommand::Route URLCommand::route(std::string_view url) {

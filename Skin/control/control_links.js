@@ -25,6 +25,8 @@
     linkTryAria: [c => c + ' 해 보기', c => 'Try: ' + c],
     linksReady: ['바로 쓰는 링크 (시작 5·10·15·20·30분, +1, +5, −1, 끝내기, 1분 시험)',
                  'Ready links (start 5, 10, 15, 20, 30 min; +1, +5, −1; end; one-minute test)'],
+    linkCheck: ['링크 확인 (슬라이드에서 복사한 링크를 붙여 넣으세요)', 'Check a link (paste one copied from a slide)'],
+    linkCheckExample: ['여기에 링크를 붙여 넣기', 'Paste a link here'],
     deckSave: ['버튼 슬라이드 파일로 저장…', 'Save a deck of buttons…']
   });
   page.fillTexts(section);
@@ -95,6 +97,10 @@
     const links = isObject(state.links) ? state.links : {};
     renderReady(Array.isArray(links.ready) ? links.ready.filter(isObject) : []);
     renderMade(isObject(links.made) ? links.made : {});
+    const check = isObject(links.check) ? links.check : {};
+    setText($('linkCheckText'), str(check.text));
+    $('linkCheckText').classList.toggle('error', check.kind === 'error');
+    $('linkCheck').setAttribute('aria-invalid', String(check.kind === 'error'));
     const notice = isObject(links.notice) ? links.notice : {};
     setText($('linkNotice'), str(notice.text));
     $('linkNotice').classList.toggle('bad', notice.kind === 'error');
@@ -110,6 +116,12 @@
       post('linkMake', { min: isFinite(min) ? min : null, label: $('linkLabel').value });
     }, 150);
   }
+  // A pasted link goes to the application, which reads it as the timer would and says what it does.
+  let checking = 0;
+  $('linkCheck').addEventListener('input', () => {
+    clearTimeout(checking);
+    checking = setTimeout(() => post('linkCheck', $('linkCheck').value), 150);
+  });
   $('linkMin').addEventListener('input', make);
   $('linkLabel').addEventListener('input', make);
 

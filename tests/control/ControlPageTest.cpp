@@ -598,6 +598,23 @@ TEST_F(ControlPageTest, TheSlideLinkSectionShowsTheLinksAndAsksForThemByName) {
   ASSERT_TRUE(test::runMainLoopUntil([&] { return !messages_.empty(); }, 10s));
   EXPECT_EQ(messages_.front(), (json{{"a", "linkMake"}, {"v", {{"min", nullptr}, {"label", " 모둠 [A] 🙂 "}}}}));
 
+  // A pasted link goes to the application to check; the page shows what it answers.
+  messages_.clear();
+  run(std::string(kPressable) + "type('linkCheck', 'daveviduz://start?min=181')");
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return !messages_.empty(); }, 10s));
+  EXPECT_EQ(messages_.front(), (json{{"a", "linkCheck"}, {"v", "daveviduz://start?min=181"}}));
+  EXPECT_EQ(textOf("linkCheckText"), "");
+  state["links"]["check"] = {{"text", "타이머가 이 링크를 무시해요: 시간은 1분에서 180분 사이여야 해요 (지금 181분)"},
+                             {"kind", "error"}};
+  push(state);
+  EXPECT_EQ(textOf("linkCheckText"), "타이머가 이 링크를 무시해요: 시간은 1분에서 180분 사이여야 해요 (지금 181분)");
+  EXPECT_EQ(js("document.getElementById('linkCheckText').classList.contains('error')"), true);
+  state["links"]["check"] = {{"text", "10분 실습을 시작해요"}, {"kind", "ok"}};
+  push(state);
+  EXPECT_EQ(textOf("linkCheckText"), "10분 실습을 시작해요");
+  EXPECT_EQ(js("document.getElementById('linkCheckText').classList.contains('error')"), false);
+  state["links"].erase("check");
+
   // A link that cannot be made shows why, and nothing can be done with it.
   state["links"]["made"] = {{"reason", "이름은 20자까지 쓸 수 있어요 (지금 21자)"}};
   push(state);

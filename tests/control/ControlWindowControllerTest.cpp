@@ -524,6 +524,15 @@ TEST_F(ControlWindowControllerTest, SlideLinkMessagesReachTheirSectionAndEveryPu
   EXPECT_EQ(pushes[2]["links"]["ready"].size(), 10u);
   // The engine only hears of a link through the application's link path.
   EXPECT_EQ(snap().phase, Phase::hidden);
+
+  // A checked link is only read, never run.
+  post("linkCheck", scheme + "://start?min=200");
+  const auto checked = takePushes();
+  ASSERT_EQ(checked.size(), 1u);
+  EXPECT_EQ(checked[0]["links"]["check"]["kind"], "error");
+  EXPECT_NE(checked[0]["links"]["check"]["text"].get<std::string>().find("200"), std::string::npos);
+  EXPECT_EQ(rig.shell.calls.size(), 1u);
+  EXPECT_EQ(snap().phase, Phase::hidden);
 }
 
 TEST_F(ControlWindowControllerTest, AVolumeMessageSendsThePageAtMostOneStateAndRedrawsTheTrayOnce) {

@@ -103,6 +103,21 @@ TEST_F(SlideLinksSectionTest, TryRunsTheLinkThroughTheApplicationsLinkPath) {
                                                    "openLink " + ownScheme() + "://start?min=15&label=%EB%AA%A8%EB%91%A0"}));
 }
 
+TEST_F(SlideLinksSectionTest, APastedLinkIsCheckedWithoutRunningIt) {
+  EXPECT_FALSE(section.state().contains("check"));
+  section.perform("linkCheck", ownScheme() + "://start?min=10&label=토론");
+  EXPECT_EQ(section.state()["check"],
+            (json{{"text", english() ? "Starts a 10-minute practice labelled “토론”" : "10분 실습을 ‘토론’ 이름으로 시작해요"},
+                  {"kind", "ok"}}));
+  section.perform("linkCheck", ownScheme() + "://start?min=0");
+  EXPECT_EQ(section.state()["check"]["kind"], "error");
+  section.perform("linkCheck", 5);
+  EXPECT_EQ(section.state()["check"]["kind"], "error");
+  section.perform("linkCheck", " ");
+  EXPECT_FALSE(section.state().contains("check"));
+  EXPECT_TRUE(shell.calls.empty());
+}
+
 TEST_F(SlideLinksSectionTest, TheStateListsTheReadyLinks) {
   const json state = section.state();
   const auto ready = SlideLinkMaker::readyList();

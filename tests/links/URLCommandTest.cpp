@@ -72,6 +72,12 @@ void expectParsed(const std::string& url, const std::optional<Command>& expected
   SCOPED_TRACE(url);
   auto parsed = URLCommand::parse(url);
   EXPECT_EQ(parsed, expected) << describe(parsed) << " instead of " << describe(expected);
+  // The check a teacher runs reads every link as the timer does.
+  auto explanation = URLCommand::explain(url);
+  if (expected)
+    EXPECT_EQ(explanation, URLCommand::Explanation(*expected));
+  else
+    EXPECT_TRUE(std::holds_alternative<URLCommand::Refusal>(explanation));
 }
 
 void expectCases(const std::vector<Case>& cases) {
@@ -268,6 +274,37 @@ TEST(URLCommandTest, RouteRunsWhatParses) {
             URLCommand::Route(URLCommand::Ignore{}));
   EXPECT_EQ(URLCommand::route(otherScheme() + "://finish"),
             URLCommand::Route(URLCommand::Ignore{}));
+}
+
+TEST(URLCommandTest, RefusalsSayWhy) {
+  using Kind = URLCommand::Refusal::Kind;
+  struct Refused {
+    std::string url;
+    URLCommand::Refusal reason;
+  };
+  const std::vector<Refused> cases = {
+      {otherScheme() + "://start?min=5", {Kind::WrongScheme, otherScheme(), 0}},
+      {"https://start?min=5", {Kind::WrongScheme, "https", 0}},
+      {ownScheme() + "://pause", {Kind::UnknownCommand, "pause", 0}},
+      {ownScheme() + "://", {Kind::UnknownCommand, "", 0}},
+      {ownScheme() + "://start", {Kind::MinutesMissing, "start", 0}},
+      {ownScheme() + "://start?min=10.5", {Kind::MinutesMissing, "start", 0}},
+      {ownScheme() + "://start?min=0", {Kind::MinutesOutOfRange, "start", 0}},
+      {ownScheme() + "://start?min=181", {Kind::MinutesOutOfRange, "start", 181}},
+      {ownScheme() + "://start?min=-5", {Kind::MinutesOutOfRange, "start", -5}},
+      {ownScheme() + "://adjust?min=0", {Kind::MinutesOutOfRange, "adjust", 0}},
+      {ownScheme() + "://adjust?min=-181", {Kind::MinutesOutOfRange, "adjust", -181}},
+      {ownScheme() + "://adjust", {Kind::MinutesMissing, "adjust", 0}},
+      {ownScheme() + "://start?min=5&label=" + repeated("%EA%B0%80", 23), {Kind::LabelTooLong, "", 23}},
+      {ownScheme() + "://special?v=", {Kind::SpecialTextInvalid, "", 0}},
+      {ownScheme() + "://start?min=5&label=%FF", {Kind::NotALink, "", 0}},
+      {ownScheme() + "://start?min=5&label=a b", {Kind::NotALink, "", 0}},
+      {"not a link", {Kind::NotALink, "", 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(URLCommand::explain(c.url), URLCommand::Explanation(c.reason));
+  }
 }
 
 // Links come from any program; a reading slower than linear would hang here.
