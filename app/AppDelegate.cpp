@@ -36,6 +36,7 @@
 #include "platform/MainProcessGraphics.h"
 #include "platform/SingleInstance.h"
 #include "platform/SleepWatcher.h"
+#include "platform/WindowAccels.h"
 #include "shortcuts/DesktopSession.h"
 #include "shortcuts/GSettingsCustomShortcuts.h"
 #include "shortcuts/GioSessionProbe.h"
@@ -138,7 +139,7 @@ void AppDelegate::launch() {
   Diag::log("시작 pid " + std::to_string(getpid()));
   mainProcessGraphics::settle();
   g_application_hold(G_APPLICATION(app_.get()));  // lives in the background, with or without windows
-  installMenu();
+  installWindowAccels(app_.get());
 
   factor_ = clockFactor(g_getenv("TAVI_TIMESCALE"));
   clock_ = makeClock(factor_);
@@ -331,24 +332,7 @@ void AppDelegate::makeMusic() {
   musicHub_->attach(playlist_, [this](const std::string& id, PlaylistController::TitleDone done) {
     titles_->fetchYouTubeVideoTitle(id, std::move(done));
   });
-  ytLogin_ = YouTubeLoginWindow::create(*scheduler_);
-}
-
-void AppDelegate::installMenu() {
-  static const GActionEntry actions[] = {
-      {"quit", [](GSimpleAction*, GVariant*, gpointer app) { g_application_quit(G_APPLICATION(app)); },
-       nullptr, nullptr, nullptr, {}},
-      {"close-window",
-       [](GSimpleAction*, GVariant*, gpointer app) {
-         if (GtkWindow* w = gtk_application_get_active_window(GTK_APPLICATION(app))) gtk_window_close(w);
-       },
-       nullptr, nullptr, nullptr, {}},
-  };
-  g_action_map_add_action_entries(G_ACTION_MAP(app_.get()), actions, G_N_ELEMENTS(actions), app_.get());
-  const char* quit[] = {"<Control>q", nullptr};
-  const char* close[] = {"<Control>w", nullptr};
-  gtk_application_set_accels_for_action(app_.get(), "app.quit", quit);
-  gtk_application_set_accels_for_action(app_.get(), "app.close-window", close);
+  ytLogin_ = YouTubeLoginWindow::create(*scheduler_, app_.get());
 }
 
 void AppDelegate::observeSystem() {

@@ -69,7 +69,6 @@ class AppDelegate final : public AppShell {
 
  private:
   void launch();
-  void installMenu();
   void makeCapsule();
   void makeMusic();
   void observeSystem();

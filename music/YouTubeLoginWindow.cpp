@@ -35,8 +35,8 @@ std::vector<WebCookie> cookieFacts(GList* cookies) {
 
 }  // namespace
 
-std::shared_ptr<YouTubeLoginWindow> YouTubeLoginWindow::create(Scheduler& scheduler) {
-  return create(scheduler, {WebAddress::accountsHost(), WebAddress::youTubeHost()});
+std::shared_ptr<YouTubeLoginWindow> YouTubeLoginWindow::create(Scheduler& scheduler, GtkApplication* application) {
+  return create(scheduler, {WebAddress::accountsHost(), WebAddress::youTubeHost(), application});
 }
 
 std::shared_ptr<YouTubeLoginWindow> YouTubeLoginWindow::create(Scheduler& scheduler, Options options) {
@@ -44,7 +44,9 @@ std::shared_ptr<YouTubeLoginWindow> YouTubeLoginWindow::create(Scheduler& schedu
 }
 
 YouTubeLoginWindow::YouTubeLoginWindow(Scheduler& scheduler, const Options& options)
-    : scheduler_(scheduler), loginURL_(YouTubeSignIn::loginURL(options.accountsHost, options.youTubeHost)) {}
+    : scheduler_(scheduler),
+      loginURL_(YouTubeSignIn::loginURL(options.accountsHost, options.youTubeHost)),
+      application_(options.application) {}
 
 YouTubeLoginWindow::~YouTubeLoginWindow() {
   connections_.clear();
@@ -110,6 +112,7 @@ void YouTubeLoginWindow::makeWindow() {
   gtk_window_set_title(window(), title.c_str());
   gtk_window_set_resizable(window(), FALSE);
   gtk_container_add(GTK_CONTAINER(window_.get()), view_->widget());
+  if (application_) gtk_application_add_window(application_, window());
 
   connections_.push_back(connectSignal(window_.get(), "delete-event", [this](GtkWidget*, GdkEvent*) -> gboolean {
     closed();

@@ -26,10 +26,12 @@ class YouTubeLoginWindow final : public SignInWindow, public std::enable_shared_
     // Names with an optional port; tests give a server on loopback.
     std::string accountsHost;
     std::string youTubeHost;
+    // The application whose Ctrl+W and Ctrl+Q the window takes; none in tests that need neither.
+    GtkApplication* application = nullptr;
   };
 
   // Signs in at Google's accounts host (TAVI_TEST_WEB_HOST in a run from the build tree).
-  static std::shared_ptr<YouTubeLoginWindow> create(Scheduler& scheduler);
+  static std::shared_ptr<YouTubeLoginWindow> create(Scheduler& scheduler, GtkApplication* application);
   // `scheduler` must outlive the window.
   static std::shared_ptr<YouTubeLoginWindow> create(Scheduler& scheduler, Options options);
   ~YouTubeLoginWindow() override;
@@ -61,6 +63,7 @@ class YouTubeLoginWindow final : public SignInWindow, public std::enable_shared_
 
   Scheduler& scheduler_;
   std::string loginURL_;
+  GtkApplication* application_;
   std::optional<bool> loggedIn_;
   std::unique_ptr<TaviWebView> view_;
   GObjectPtr<GtkWidget> window_;

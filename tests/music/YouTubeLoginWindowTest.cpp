@@ -13,6 +13,9 @@
 #include "base/SupportPaths.h"
 #include "music/YouTubeLoginWindow.h"
 #include "music/YouTubeSignIn.h"
+#include "platform/GObjectPtr.h"
+#include "platform/Signal.h"
+#include "platform/WindowAccels.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/FakeScheduler.h"
 #include "tests/support/LoopbackServer.h"
@@ -267,6 +270,32 @@ TEST_F(YouTubeLoginWindowTest, OpeningBeforeAnyCheckAndFindingASignInClosesItSoo
   EXPECT_EQ(check(), true);
   scheduler.advance(YouTubeSignIn::closeDelay);
   EXPECT_FALSE(login->isOpen());
+}
+
+// Only the application's windows hear its accelerators; the sign-in window is one of them.
+TEST_F(YouTubeLoginWindowTest, CtrlWClosesTheWindowAndCtrlQQuits) {
+  auto app = GObjectPtr<GtkApplication>::adopt(gtk_application_new("org.daveviduz.LoginAccelsTest", G_APPLICATION_NON_UNIQUE));
+  ASSERT_TRUE(g_application_register(G_APPLICATION(app.get()), nullptr, nullptr));
+  installWindowAccels(app.get());
+  bool quit = false;
+  SignalConnection quitting = connectSignal(g_action_map_lookup_action(G_ACTION_MAP(app.get()), "quit"), "activate",
+                                            [&](GSimpleAction*, GVariant*) { quit = true; });
+  login = YouTubeLoginWindow::create(scheduler, {server.host(), server.host(), app.get()});
+  login->onClosed = [this] { ++closings; };
+  showAndWaitForThePage();
+  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(login->window())));
+  ASSERT_TRUE(test::waitUntil([&] { return test::activeWindow() == xid; }));
+
+  ASSERT_TRUE(test::runTool({"xdotool", "key", "ctrl+w"}).has_value());
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return !login->isOpen(); }, 10s)) << "Ctrl+W left the window open";
+  scheduler.runPending();
+  EXPECT_EQ(closings, 1) << "closed as by its close button";
+
+  login->show();
+  ASSERT_TRUE(test::waitUntil([&] { return test::activeWindow() == xid; }));
+  ASSERT_TRUE(test::runTool({"xdotool", "key", "ctrl+q"}).has_value());
+  EXPECT_TRUE(test::runMainLoopUntil([&] { return quit; }, 10s)) << "Ctrl+Q did not reach the application";
+  login.reset();
 }
 
 // A sign-in outlives the program: one process signs in, a later one finds it. The test runs
