@@ -72,6 +72,16 @@ ControlWindow::ControlWindow(AppParts parts, GtkApplication* application)
     gtk_widget_hide(widget);
     return TRUE;
   }));
+  // Fitted and centred before the window manager framed it, the window is fitted again once it
+  // has: the title bar would otherwise hang below the work area.
+  connections_.push_back(connectSignal(window_.get(), "map-event", [this](GtkWidget*, GdkEvent*) -> gboolean {
+    framed();
+    return FALSE;
+  }));
+  connections_.push_back(connectSignal(window_.get(), "configure-event", [this](GtkWidget*, GdkEvent*) -> gboolean {
+    framed();
+    return FALSE;
+  }));
   connections_.push_back(connectSignal(window_.get(), "hide", [this](GtkWidget*) {
     if (onClosed) onClosed();
   }));
@@ -123,7 +133,10 @@ void ControlWindow::loadPage() {
 }
 
 void ControlWindow::present() {
-  if (!isVisible()) centre();
+  if (!isVisible()) {
+    centre();
+    awaitingFrame_ = centreWhenFramed_ = true;
+  }
   gtk_widget_show_all(window_.get());
   gtk_window_present_with_time(window(), presentationTime(window_.get()));
 }
@@ -146,12 +159,26 @@ Rect ControlWindow::frame() const {
   return {double(x), double(y), double(width), double(height)};
 }
 
-Size ControlWindow::decorations() const {
+Size ControlWindow::decorations() const { return framedDecorations().value_or(decorations_); }
+
+std::optional<Size> ControlWindow::framedDecorations() const {
   GdkWindow* shown = gtk_widget_get_window(window_.get());
-  if (!shown) return {};
+  if (!shown || !gtk_widget_get_mapped(window_.get())) return std::nullopt;
   GdkRectangle outer;
   gdk_window_get_frame_extents(shown, &outer);
-  return {double(outer.width - gdk_window_get_width(shown)), double(outer.height - gdk_window_get_height(shown))};
+  const Size around{double(outer.width - gdk_window_get_width(shown)), double(outer.height - gdk_window_get_height(shown))};
+  if (around.width <= 0 && around.height <= 0) return std::nullopt;
+  return around;
+}
+
+void ControlWindow::framed() {
+  if (!awaitingFrame_ || !controller_) return;
+  const auto around = framedDecorations();
+  if (!around) return;
+  decorations_ = *around;
+  awaitingFrame_ = false;
+  controller_->windowFramed();
+  if (std::exchange(centreWhenFramed_, false)) centre();
 }
 
 std::optional<Rect> ControlWindow::workArea() const {

@@ -54,6 +54,9 @@ class ControlWindow final : private ControlSurface {
   void injectScripts();
   void loadPage();
   void centre();
+  // The decorations the window manager's frame adds, once it has framed the window.
+  std::optional<Size> framedDecorations() const;
+  void framed();
   void fixPageSize(int width, int height);
   // Shows `chooser` modal to the window; `done` gets the chosen path, or nothing.
   void runChooser(GObjectPtr<GtkFileChooserNative> chooser, std::function<void(std::optional<std::string>)> done);
@@ -66,6 +69,11 @@ class ControlWindow final : private ControlSurface {
   std::vector<SignalConnection> connections_;
   SignalConnection chooserResponse_;
   Size pageSize_;
+  // The frame's decorations as last measured: before the window manager frames the window (at
+  // launch, or shown again from hidden) the window has none yet.
+  Size decorations_;
+  bool awaitingFrame_ = true;
+  bool centreWhenFramed_ = false;
   SystemClock clock_;
   PixbufPngWriter png_;
   LecturePanel lecture_;

@@ -256,7 +256,16 @@ void ControlWindowController::applyLink(const nlohmann::json& value) {
 void ControlWindowController::resize(const nlohmann::json& value) {
   const auto height = finiteNumber(value);
   if (!height) return;
-  if (const auto frame = fittedFrame(surface_.frame(), surface_.decorations(), *height, surface_.workArea()))
+  pageHeight_ = height;
+  fit(*height);
+}
+
+void ControlWindowController::windowFramed() {
+  if (pageHeight_) fit(*pageHeight_);
+}
+
+void ControlWindowController::fit(double pageHeight) {
+  if (const auto frame = fittedFrame(surface_.frame(), surface_.decorations(), pageHeight, surface_.workArea()))
     surface_.setFrame(*frame);
 }
 

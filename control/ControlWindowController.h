@@ -55,6 +55,9 @@ class ControlWindowController {
   void handleMessage(const nlohmann::json& body);
   void webProcessTerminated();
   void windowClosed();
+  // The window manager framed the window: fits the page's last height again, now that the
+  // decorations are known (before that they count as none).
+  void windowFramed();
 
   bool ready() const { return queue_.ready(); }
 
@@ -71,6 +74,7 @@ class ControlWindowController {
   void chooseScreen(const nlohmann::json& value);
   void applyLink(const nlohmann::json& value);
   void resize(const nlohmann::json& value);
+  void fit(double pageHeight);
   void folderChosen(const std::string& path);
   void showLecture(const nlohmann::json& value);
   void saveLecture(const nlohmann::json& value);
@@ -92,6 +96,7 @@ class ControlWindowController {
   ControlSurface& surface_;
   Scheduler& scheduler_;
   LecturePanel* lecture_;
+  std::optional<double> pageHeight_;
   ScriptQueue queue_;
   SlideLinksSection links_;
   std::optional<Scheduler::TaskID> tick_;

@@ -180,6 +180,41 @@ TEST_F(ControlWindowTest, ClosingHidesStopsThePushesAndGivesTheFocusBack) {
       [&] { return evaluate("window.pushes[window.pushes.length - 1].minutes") == 35; }, 30s)) << "and ticking again";
 }
 
+// A window fitted before the window manager framed it (a launch by a link fits it while hidden;
+// a window shown from hidden is centred before it is framed) ends up with its frame, title bar
+// included, inside the work area once framed. The harness's screen is 800 px high.
+TEST_F(ControlWindowTest, TheFrameWithItsTitleBarLiesWithinTheWorkArea) {
+  window_ = std::make_unique<ControlWindow>(rig_.parts(), nullptr);
+  ASSERT_TRUE(waitForLog("ui ready ", 1)) << diag_->written();
+  evaluate("post('size', 5000)");  // the page is taller than the screen
+  settle(300ms);
+
+  GdkRectangle area;
+  gdk_monitor_get_workarea(gdk_display_get_monitor(gdk_display_get_default(), 0), &area);
+  const auto framedWithin = [&] {
+    if (!gtk_widget_get_mapped(GTK_WIDGET(gtkWindow()))) return false;
+    const Rect frame = outerFrame();
+    const bool decorated = frame.height > gtk_widget_get_allocated_height(GTK_WIDGET(gtkWindow()));
+    return decorated && frame.y >= area.y && frame.y + frame.height <= area.y + area.height;
+  };
+  const auto expectWithin = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_TRUE(test::runMainLoopUntil(framedWithin, 30s))
+        << "frame " << outerFrame().y << " + " << outerFrame().height << " in a work area " << area.y << " + " << area.height;
+    settle(700ms);  // and it stays there
+    EXPECT_TRUE(framedWithin()) << "frame " << outerFrame().y << " + " << outerFrame().height;
+  };
+
+  window_->show();
+  expectWithin("launched by a link");
+  gtk_window_close(gtkWindow());
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return !window_->isOpen(); }, 30s));
+  window_->show();
+  expectWithin("shown from hidden");
+  const Rect frame = outerFrame();
+  EXPECT_NEAR(frame.y + frame.height / 2, area.y + area.height / 2.0, 3) << "centred with its title bar";
+}
+
 // The chooser falls back to GTK's own dialog without a portal; the test answers it as the teacher would.
 GtkWidget* shownChooser() {
   GtkWidget* found = nullptr;
