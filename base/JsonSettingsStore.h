@@ -7,7 +7,8 @@
 namespace tavi {
 
 // Settings kept in one JSON object file, rewritten atomically on every change.
-// A file that cannot be read or parsed reads as empty and is moved aside
+// A file that cannot be read or parsed, that is no regular file (a FIFO is never waited on),
+// larger than 1 MB or nested deeper than 64 levels reads as empty and is moved aside
 // ("settings.json.damaged-<time>") so the next write does not destroy it.
 // Without a path the store lives in memory only.
 class JsonSettingsStore final : public SettingsStore {

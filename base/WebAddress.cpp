@@ -13,6 +13,17 @@ bool isUnreserved(char c) {
          c == '_' || c == '~';
 }
 
+// Decimal digits only: anything after them ("@", "/", "#") would change the host of a URL.
+bool isPort(std::string_view digits) {
+  if (digits.empty() || digits.size() > 5 || digits.front() == '0') return false;
+  int port = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    port = port * 10 + (c - '0');
+  }
+  return port <= 65535;
+}
+
 // The test server, honoured only on loopback: also an installed application under test must not
 // reach the real services.
 std::string hostOr(const char* builtIn) {
@@ -46,8 +57,12 @@ std::string queryValue(std::string_view text) {
 }
 
 bool isLoopback(std::string_view host) {
-  auto name = host.starts_with('[') ? host.substr(0, host.find(']') + 1) : host.substr(0, host.find(':'));
-  return name == "127.0.0.1" || name == "[::1]" || name == "localhost";
+  for (std::string_view name : {"127.0.0.1", "[::1]", "localhost"}) {
+    if (!host.starts_with(name)) continue;
+    const auto rest = host.substr(name.size());
+    return rest.empty() || (rest.front() == ':' && isPort(rest.substr(1)));
+  }
+  return false;
 }
 
 }  // namespace tavi::WebAddress

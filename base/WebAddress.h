@@ -18,6 +18,7 @@ std::string accountsHost();
 std::string url(std::string_view host, std::string_view path);
 // Escapes every byte but the unreserved ones, so "&", "=", "#" and "?" stay inside a query value.
 std::string queryValue(std::string_view text);
+// Exactly a loopback name with an optional port: "127.0.0.1", "[::1]" or "localhost", then ":digits".
 bool isLoopback(std::string_view host);
 
 }  // namespace WebAddress

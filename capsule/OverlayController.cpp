@@ -55,9 +55,9 @@ OverlayController::~OverlayController() {
 
 void OverlayController::place() {
   screen_ = pickScreen();
-  pos_ = storedPos();
   skin_.setUnit(unit());
   if (screen_) topInset_ = insetFor(*screen_);
+  pos_ = keptOnDisplay(storedPos());
   applyFrame();
 }
 
@@ -107,6 +107,17 @@ CapsulePos OverlayController::storedPos() const {
       !(*stored)[1].is_number())
     return {};
   return {(*stored)[0].get<double>(), (*stored)[1].get<double>()};
+}
+
+CapsulePos OverlayController::keptOnDisplay(CapsulePos pos) const {
+  if (!screen_) return pos;
+  const double base = baseUnit();
+  const Rect area = usableArea();
+  const double keepW = std::max(capSize_.width, dragRoom.width * unit());
+  const double keepH = std::max(capSize_.height, dragRoom.height * unit());
+  const double maxR = std::max(0.0, (area.width - keepW) / base);
+  const double maxT = std::max(0.0, (area.height - keepH) / base);
+  return {std::clamp(pos.r, 0.0, maxR), std::clamp(pos.t, 0.0, maxT)};
 }
 
 void OverlayController::savePos() { settings_.set("pos." + displayKey(), nlohmann::json::array({pos_.r, pos_.t})); }
@@ -254,12 +265,7 @@ void OverlayController::handleDrag(double dx, double dy, DragPhase phase) {
   }
   if (screen_) {
     const double base = baseUnit();
-    const Rect area = usableArea();
-    const double keepW = std::max(capSize_.width, dragRoom.width * unit());
-    const double keepH = std::max(capSize_.height, dragRoom.height * unit());
-    const double maxR = std::max(0.0, (area.width - keepW) / base);
-    const double maxT = std::max(0.0, (area.height - keepH) / base);
-    pos_ = {std::clamp(dragStart_.r - dx / base, 0.0, maxR), std::clamp(dragStart_.t + dy / base, 0.0, maxT)};
+    pos_ = keptOnDisplay({dragStart_.r - dx / base, dragStart_.t + dy / base});
     applyFrame();
   }
   // Also without a display, so hover polling resumes and the place is kept under "pos.main".

@@ -85,6 +85,9 @@ class OverlayController {
   std::optional<DisplayInfo> pickScreen() const;
   std::string displayKey() const;
   CapsulePos storedPos() const;
+  // `pos` moved the least that keeps the capsule and its drag room on the display, as a drag
+  // keeps it; a stored place is read through it too.
+  CapsulePos keptOnDisplay(CapsulePos pos) const;
   void savePos();
   double insetFor(const DisplayInfo& display) const;
   // The display frame less the top inset.

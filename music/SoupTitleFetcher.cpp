@@ -4,6 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/Signal.h"
+
 namespace tavi {
 
 namespace {
@@ -13,6 +15,12 @@ struct PendingLookup {
   TitleLookup::Done done;
   GObjectPtr<GCancellable> cancellable = GObjectPtr<GCancellable>::adopt(g_cancellable_new());
   guint timer = 0;
+  GObjectPtr<SoupMessage> message;
+  SignalConnection restarted;  // declared after the message: disconnected before it goes
+  int redirects = 0;
+  GObjectPtr<GInputStream> body;
+  std::string received;
+  char chunk[16384];
 };
 
 // Takes the lookup back from GLib and answers it.
@@ -30,15 +38,34 @@ gboolean timedOut(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+void readSome(GObject* stream, GAsyncResult* result, gpointer data);
+
+void readMore(PendingLookup* lookup) {
+  g_input_stream_read_async(lookup->body.get(), lookup->chunk, sizeof lookup->chunk, G_PRIORITY_DEFAULT,
+                            lookup->cancellable.get(), readSome, lookup);
+}
+
+// The body is read a chunk at a time and given up past the limit, whatever the server promised.
+void readSome(GObject* stream, GAsyncResult* result, gpointer data) {
+  auto* lookup = static_cast<PendingLookup*>(data);
+  const gssize got = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, nullptr);
+  if (got > 0) lookup->received.append(lookup->chunk, static_cast<std::size_t>(got));
+  if (got < 0 || lookup->received.size() > TitleLookup::maxAnswerBytes) return finish(data, std::nullopt);
+  if (got == 0) return finish(data, TitleLookup::titleFrom(lookup->received));
+  readMore(lookup);
+}
+
+bool announcesTooMuch(SoupMessage* message) {
+  SoupMessageHeaders* headers = soup_message_get_response_headers(message);
+  return soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+         soup_message_headers_get_content_length(headers) > static_cast<goffset>(TitleLookup::maxAnswerBytes);
+}
+
 void answered(GObject* session, GAsyncResult* result, gpointer data) {
-  g_autoptr(GBytes) body = soup_session_send_and_read_finish(SOUP_SESSION(session), result, nullptr);
-  std::optional<std::string> title;
-  if (body) {
-    gsize size = 0;
-    const auto* bytes = static_cast<const char*>(g_bytes_get_data(body, &size));
-    title = TitleLookup::titleFrom(std::string_view(bytes ? bytes : "", size));
-  }
-  finish(data, std::move(title));
+  auto* lookup = static_cast<PendingLookup*>(data);
+  lookup->body = GObjectPtr<GInputStream>::adopt(soup_session_send_finish(SOUP_SESSION(session), result, nullptr));
+  if (!lookup->body || announcesTooMuch(lookup->message.get())) return finish(data, std::nullopt);
+  readMore(lookup);
 }
 
 // A request that cannot be made still answers later, never inside the call.
@@ -60,9 +87,14 @@ void SoupTitleFetcher::fetchYouTubeTitle(const std::string& url, Done done) {
     return;
   }
   lookup->timer = g_timeout_add(static_cast<guint>(timeout_.count()), timedOut, lookup.get());
+  // Each redirect restarts the message; one too many cancels the lookup.
+  lookup->restarted = connectSignal(message.get(), "restarted", [pending = lookup.get()](SoupMessage*) {
+    if (++pending->redirects > TitleLookup::maxRedirects) g_cancellable_cancel(pending->cancellable.get());
+  });
+  lookup->message = std::move(message);
+  SoupMessage* request = lookup->message.get();
   GCancellable* cancellable = lookup->cancellable.get();
-  soup_session_send_and_read_async(session_.get(), message.get(), G_PRIORITY_DEFAULT, cancellable, answered,
-                                   lookup.release());
+  soup_session_send_async(session_.get(), request, G_PRIORITY_DEFAULT, cancellable, answered, lookup.release());
 }
 
 }  // namespace tavi

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,6 +17,10 @@ class TitleLookup {
   using Done = std::function<void(std::optional<std::string> title)>;
 
   static constexpr std::chrono::milliseconds timeout{8000};
+  // An oEmbed answer is a few hundred bytes; a larger one, or a longer chain of redirects, is
+  // refused as a failed lookup.
+  static constexpr std::size_t maxAnswerBytes = 64 * 1024;
+  static constexpr int maxRedirects = 3;
 
   virtual ~TitleLookup() = default;
 

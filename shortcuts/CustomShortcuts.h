@@ -11,7 +11,7 @@ class CustomShortcuts {
   struct Entry {
     std::string id;       // unique in the list; ours start with our prefix
     std::string name;     // shown in the desktop's keyboard settings
-    std::string command;  // a command line, as a shell would split it
+    std::string command;  // a command line, read as a desktop entry's Exec value
     std::string binding;  // "<Control><Alt>1"
 
     bool operator==(const Entry&) const = default;

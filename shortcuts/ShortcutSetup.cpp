@@ -12,16 +12,17 @@ namespace tavi {
 
 namespace {
 
-// One argument for a shell-like split: single quotes, with a quote itself written as '\''.
+// One argument of a command line read as a desktop entry's Exec value: GNOME expands field codes
+// ("%u") before it splits the line, so a '%' is doubled; the argument goes in double quotes,
+// inside which '"', '`', '$' and '\\' take a backslash.
 std::string quoted(const std::string& argument) {
-  std::string out = "'";
+  std::string out = "\"";
   for (char c : argument) {
-    if (c == '\'')
-      out.append("'\\''");
-    else
-      out.push_back(c);
+    if (c == '"' || c == '`' || c == '$' || c == '\\') out.push_back('\\');
+    if (c == '%') out.push_back('%');
+    out.push_back(c);
   }
-  out.push_back('\'');
+  out.push_back('"');
   return out;
 }
 

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "base/SupportPaths.h"
@@ -108,6 +114,59 @@ TEST(JsonSettingsStore, UnreadableFileIsKeptAside) {
   EXPECT_EQ(s.value("x"), std::nullopt);
   s.set("x", 1);
   EXPECT_EQ(damagedCopies(dir.path()).size(), 1u);
+  EXPECT_EQ(JsonSettingsStore(file).integer("x"), 1);
+}
+
+// `depth` arrays inside one object member.
+std::string nestedFile(int depth) {
+  return R"({"chime": "glass", "deep": )" + std::string(depth, '[') + std::string(depth, ']') + "}";
+}
+
+TEST(JsonSettingsStore, TooDeepOrTooLargeFilesAreKeptAside) {
+  const std::string damaged[] = {nestedFile(20000), nestedFile(64),
+                                 R"({"chime": "glass", "pad": ")" + std::string(1 << 20, 'x') + "\"}"};
+  for (const std::string& text : damaged) {
+    SCOPED_TRACE(text.size());
+    TempDir dir;
+    const auto file = dir / "settings.json";
+    writeFile(file, text);
+    JsonSettingsStore s(file);
+    EXPECT_EQ(s.string("chime"), std::nullopt);
+    s.set("x", 1);
+    ASSERT_EQ(damagedCopies(dir.path()).size(), 1u);
+    EXPECT_LT(std::filesystem::file_size(file), 100u);
+  }
+}
+
+TEST(JsonSettingsStore, NestingWithinTheLimitIsKeptAndSavedCompactly) {
+  TempDir dir;
+  const auto file = dir / "settings.json";
+  const std::string text = nestedFile(63);
+  writeFile(file, text);
+  JsonSettingsStore s(file);
+  EXPECT_EQ(s.string("chime"), "glass");
+  s.set("x", 1);
+  EXPECT_TRUE(damagedCopies(dir.path()).empty());
+  // Indented, each level would add a line as long as its depth: quadratic in the nesting.
+  EXPECT_LT(readFile(file).size(), text.size() + 20);
+  EXPECT_EQ(JsonSettingsStore(file).value("deep"), nlohmann::json::parse(text)["deep"]);
+}
+
+TEST(JsonSettingsStore, FifoIsNeverWaitedOnAndIsKeptAside) {
+  TempDir dir;
+  const auto file = dir / "settings.json";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  auto opened = std::async(std::launch::async, [&] { return JsonSettingsStore(file).value("x"); });
+  if (opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    // Lets a reader stuck on the FIFO go, so the test ends.
+    ::close(::open(file.c_str(), O_WRONLY | O_NONBLOCK));
+    FAIL() << "reading the settings waited for a writer on the FIFO";
+  }
+  EXPECT_EQ(opened.get(), std::nullopt);
+  JsonSettingsStore s(file);
+  s.set("x", 1);
+  ASSERT_EQ(damagedCopies(dir.path()).size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_fifo(damagedCopies(dir.path())[0]));
   EXPECT_EQ(JsonSettingsStore(file).integer("x"), 1);
 }
 

@@ -77,7 +77,7 @@ TEST(SettingsCatalogue, AStoredChoiceIsReadAndAnythingElseReadsAsTheDefault) {
       settings.set(s.key, c.value);
       EXPECT_EQ(&s.stored(settings), &c);
     }
-    for (const json& outside : {json(1.1), json(2), json(7), json("Glass"), json("big"), json(nullptr), json::array()}) {
+    for (const json& outside : {json(1.1), json(2), json(7), json(40), json("Glass"), json("big"), json(nullptr), json::array()}) {
       settings.set(s.key, outside);
       EXPECT_EQ(s.find(outside), nullptr) << outside;
       EXPECT_EQ(&s.stored(settings), &s.defaultChoice()) << outside;

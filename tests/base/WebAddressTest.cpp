@@ -19,6 +19,16 @@ TEST(WebAddressTest, TestServerOnlyOnLoopback) {
       {"[::1]:80", "[::1]:80"},
       {"evil.example", build::youTubeHost},
       {"127.0.0.1.evil.example", build::youTubeHost},
+      {"127.0.0.1:80@evil.example", build::youTubeHost},
+      {"localhost@evil.example", build::youTubeHost},
+      {"[::1]:80/@evil.example", build::youTubeHost},
+      {"127.0.0.1:80#@evil.example", build::youTubeHost},
+      {"127.0.0.1:", build::youTubeHost},
+      {"127.0.0.1:99999", build::youTubeHost},
+      {"127.0.0.1:+80", build::youTubeHost},
+      {"[::1]evil.example", build::youTubeHost},
+      {"localhost", "localhost"},
+      {"", build::youTubeHost},
   };
   for (const auto& c : cases) {
     test::ScopedEnv env("TAVI_TEST_WEB_HOST", c.value);

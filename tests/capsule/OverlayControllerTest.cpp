@@ -187,13 +187,33 @@ TEST_F(OverlayControllerTest, EachDisplayKeepsItsOwnPosition) {
   EXPECT_EQ(panel.corner(), (Point{1440 + 1920 - 124, 30 + 64}));
 }
 
-TEST_F(OverlayControllerTest, AStoredPositionThatIsNotTwoNumbersReadsAsTheDefault) {
-  for (const json& bad : {json::array({1, 2, 3}), json::array({"24", 14}), json("24,14"), json::array({5})}) {
-    settings.set("pos.PROJECTOR", bad);
-    start();
-    EXPECT_EQ(overlay->pos(), CapsulePos{}) << bad;
+TEST_F(OverlayControllerTest, AStoredPositionIsKeptOnTheDisplayAsADragKeepsIt) {
+  // The drag room of 360 × 200 units on the projector, below its 30 points of menu bar.
+  const double maxR = 1920 - 360;
+  const double maxT = 1080 - 30 - 200;
+  struct Case {
+    json stored;
+    CapsulePos pos;
+  };
+  const Case cases[] = {
+      {json::array({124, 64}), {124, 64}},
+      {json::array({5000, 5000}), {maxR, maxT}},
+      {json::array({-50, -7}), {0, 0}},
+      {json::array({-1e300, 1e300}), {0, maxT}},
+      {json::array({maxR + 0.5, 12.5}), {maxR, 12.5}},
+      {json::array({1, 2, 3}), {}},
+      {json::array({"24", 14}), {}},
+      {json("24,14"), {}},
+      {json::array({5}), {}},
+      {json::array({nullptr, 14}), {}},
+  };
+  for (const Case& c : cases) {
+    settings.set("pos.PROJECTOR", c.stored);
+    startWithCapsule();
+    EXPECT_EQ(overlay->pos(), c.pos) << c.stored;
+    EXPECT_EQ(panel.corner(), (Point{1440 + 1920 - c.pos.r, 30 + c.pos.t})) << c.stored;
     // Kept as it is until the teacher moves the capsule.
-    EXPECT_EQ(stored("pos.PROJECTOR"), bad);
+    EXPECT_EQ(stored("pos.PROJECTOR"), c.stored);
   }
 }
 
@@ -516,9 +536,11 @@ TEST_F(OverlayControllerTest, ScaleIsStoredAndScalesTheUnit) {
   EXPECT_EQ(stored("scale"), json(1.5));
   EXPECT_EQ(page.countContaining("window.tavi&&tavi.setUnit(1.5)"), 1);
 
-  settings.set("scale", "big");
-  start();
-  EXPECT_EQ(overlay->scale(), 1);
+  for (const json& outside : {json("big"), json(40), json(0), json(-1.25)}) {
+    settings.set("scale", outside);
+    start();
+    EXPECT_EQ(overlay->scale(), 1) << outside;
+  }
 }
 
 TEST_F(OverlayControllerTest, ResetPutsTheCapsuleBackInTheCorner) {

@@ -57,8 +57,10 @@ class WaylandShortcutsTest(AppTestCase):
         return self.gsettings(f"{ENTRY_SCHEMA}:{path}", key)
 
     def run_as_gnome(self, action):
-        """Runs an entry's command as GNOME's settings daemon does: split like a shell, no shell."""
-        subprocess.run(shlex.split(self.entry(action, "command")), env=self.app.env, timeout=20, check=True)
+        """Runs an entry's command as GNOME's settings daemon does: "%%" read as "%", then split like
+        a shell, no shell."""
+        command = self.entry(action, "command").replace("%%", "%")
+        subprocess.run(shlex.split(command), env=self.app.env, timeout=20, check=True)
 
     def test_the_tray_offers_gnomes_shortcuts_and_they_drive_the_timer(self):
         self.app.start().ready()

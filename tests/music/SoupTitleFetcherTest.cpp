@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <memory>
+#include <string_view>
 #include <map>
 #include <optional>
 #include <string>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "BuildConfig.h"
+#include "platform/Signal.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/MainLoop.h"
 
@@ -167,6 +171,109 @@ TEST(SoupTitleFetcherTest, NoServerAndNoValidAddressGiveNone) {
     ASSERT_TRUE(test::runMainLoopUntil([&] { return answer.calls > 0; }, 5s));
     EXPECT_EQ(answer.title, std::nullopt);
   }
+}
+
+// An oEmbed endpoint on loopback that misbehaves by the decoded "url" item: "huge" streams
+// 10 MB of one JSON title, chunked, each chunk made only once the one before went out ("announced"
+// with a Content-Length); "loop" redirects to itself for ever; "twice" redirects twice, then answers.
+class HostileServer {
+ public:
+  static constexpr std::size_t hugeBytes = 10 << 20;
+
+  HostileServer() { server_.handle("/oembed", handle, this); }
+
+  std::string host() const { return server_.host(); }
+
+  int redirects = 0;
+
+ private:
+  static void handle(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer data) {
+    auto* self = static_cast<HostileServer*>(data);
+    const auto items = test::LoopbackServer::queryItems(message);
+    const std::string link = items.empty() ? "" : items.front().second;
+    const std::string hops = items.size() > 2 ? items.back().second : "0";
+    if (link == "https://youtu.be/loop" || (link == "https://youtu.be/twice" && hops != "2")) {
+      ++self->redirects;
+      g_autofree char* again = g_uri_to_string(soup_server_message_get_uri(message));
+      std::string next = again;
+      if (link == "https://youtu.be/twice") next += "&hops=" + std::to_string(std::stoi(hops) + 1);
+      soup_server_message_set_redirect(message, SOUP_STATUS_FOUND, next.c_str());
+      return;
+    }
+    soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+    SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+    soup_message_headers_set_content_type(headers, "application/json", nullptr);
+    if (link == "https://youtu.be/twice") {
+      static constexpr std::string_view answer = R"({"title":"After two hops"})";
+      soup_server_message_set_response(message, "application/json", SOUP_MEMORY_STATIC, answer.data(), answer.size());
+      return;
+    }
+    if (link == "https://youtu.be/announced")
+      soup_message_headers_set_content_length(headers, hugeBytes);
+    else
+      soup_message_headers_set_encoding(headers, SOUP_ENCODING_CHUNKED);
+    self->stream(message);
+  }
+
+  void stream(SoupServerMessage* message) {
+    SoupMessageBody* body = soup_server_message_get_response_body(message);
+    soup_message_body_set_accumulate(body, FALSE);
+    auto sent = std::make_shared<std::size_t>(0);
+    auto more = [body, sent] {
+      std::string chunk(std::min<std::size_t>(64 << 10, hugeBytes - *sent), 'x');
+      if (*sent == 0) chunk.replace(0, 10, R"({"title":")");
+      *sent += chunk.size();
+      if (*sent == hugeBytes) chunk.replace(chunk.size() - 2, 2, R"("})");
+      soup_message_body_append(body, SOUP_MEMORY_COPY, chunk.data(), chunk.size());
+      if (*sent == hugeBytes) soup_message_body_complete(body);
+    };
+    more();
+    streams_.push_back(connectSignal(message, "wrote-chunk", [more, sent](SoupServerMessage*) {
+      if (*sent < hugeBytes) more();
+    }));
+  }
+
+  test::LoopbackServer server_;
+  std::vector<SignalConnection> streams_;
+};
+
+// The most memory the process has held since `resetPeak`, in kB.
+long peakKilobytes() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+  ADD_FAILURE() << "no VmHWM";
+  return 0;
+}
+
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+TEST(SoupTitleFetcherTest, HugeAnswersAndEndlessRedirectsFailWithoutFillingMemory) {
+  HostileServer server;
+  SoupTitleFetcher fetcher(server.host());
+  for (const std::string link : {"https://youtu.be/huge", "https://youtu.be/announced"}) {
+    SCOPED_TRACE(link);
+    resetPeak();
+    const long before = peakKilobytes();
+    Answer answer;
+    fetcher.fetchYouTubeTitle(link, recordInto(answer));
+    // The server answers on this thread's main loop: the lookup ends only while the loop runs.
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return answer.calls > 0; }, 20s));
+    EXPECT_FALSE(answer.title.has_value()) << "a title of " << answer.title->size() << " bytes";
+    EXPECT_LT(peakKilobytes() - before, 4096) << "the answer was held in memory";
+  }
+
+  Answer looped;
+  fetcher.fetchYouTubeTitle("https://youtu.be/loop", recordInto(looped));
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return looped.calls > 0; }, 20s));
+  EXPECT_EQ(looped.title, std::nullopt);
+  EXPECT_LE(server.redirects, TitleLookup::maxRedirects + 1);
+
+  Answer hopped;
+  fetcher.fetchYouTubeTitle("https://youtu.be/twice", recordInto(hopped));
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return hopped.calls > 0; }, 20s));
+  EXPECT_EQ(hopped.title, "After two hops");
 }
 
 }  // namespace

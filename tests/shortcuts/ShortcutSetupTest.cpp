@@ -18,31 +18,39 @@ TEST(ShortcutSetupTest, EntriesRunTheProgramWithEachShortcutsLink) {
   const auto entries = ShortcutSetup::entries(program, "daveviduz");
   const std::string app = Edition::current().appName() + ": ";
   const std::vector<Entry> expected = {
-      {"daveviduz-add-1", app + loc("1분 더하기", "Add 1 minute"), "'/usr/bin/daveviduz' 'daveviduz://adjust?min=1'",
+      {"daveviduz-add-1", app + loc("1분 더하기", "Add 1 minute"), R"("/usr/bin/daveviduz" "daveviduz://adjust?min=1")",
        "<Control><Alt>1"},
-      {"daveviduz-add-5", app + loc("5분 더하기", "Add 5 minutes"), "'/usr/bin/daveviduz' 'daveviduz://adjust?min=5'",
+      {"daveviduz-add-5", app + loc("5분 더하기", "Add 5 minutes"), R"("/usr/bin/daveviduz" "daveviduz://adjust?min=5")",
        "<Control><Alt>5"},
       {"daveviduz-add-10", app + loc("10분 더하기", "Add 10 minutes"),
-       "'/usr/bin/daveviduz' 'daveviduz://adjust?min=10'", "<Control><Alt>0"},
+       R"("/usr/bin/daveviduz" "daveviduz://adjust?min=10")", "<Control><Alt>0"},
       {"daveviduz-take-1", app + loc("1분 빼기", "Take off 1 minute"),
-       "'/usr/bin/daveviduz' 'daveviduz://adjust?min=-1'", "<Shift><Control><Alt>1"},
+       R"("/usr/bin/daveviduz" "daveviduz://adjust?min=-1")", "<Shift><Control><Alt>1"},
       {"daveviduz-take-5", app + loc("5분 빼기", "Take off 5 minutes"),
-       "'/usr/bin/daveviduz' 'daveviduz://adjust?min=-5'", "<Shift><Control><Alt>5"},
+       R"("/usr/bin/daveviduz" "daveviduz://adjust?min=-5")", "<Shift><Control><Alt>5"},
       {"daveviduz-take-10", app + loc("10분 빼기", "Take off 10 minutes"),
-       "'/usr/bin/daveviduz' 'daveviduz://adjust?min=-10'", "<Shift><Control><Alt>0"},
-      {"daveviduz-finish", app + loc("실습 끝내기", "End the practice"), "'/usr/bin/daveviduz' 'daveviduz://finish'",
+       R"("/usr/bin/daveviduz" "daveviduz://adjust?min=-10")", "<Shift><Control><Alt>0"},
+      {"daveviduz-finish", app + loc("실습 끝내기", "End the practice"), R"("/usr/bin/daveviduz" "daveviduz://finish")",
        "<Control><Alt>x"},
       // Started bare, the program opens its window.
-      {"daveviduz-window", app + loc("타이머 창 열기", "Open the timer window"), "'/usr/bin/daveviduz'",
+      {"daveviduz-window", app + loc("타이머 창 열기", "Open the timer window"), R"("/usr/bin/daveviduz")",
        "<Control><Alt>m"},
   };
   EXPECT_EQ(entries, expected);
 }
 
 TEST(ShortcutSetupTest, CommandsAndIdsSurviveOddPathsAndSchemes) {
-  const auto entries = ShortcutSetup::entries("/home/o'neil/my apps/velmora", "My.Timer+x");
-  EXPECT_EQ(entries[6].command, "'/home/o'\\''neil/my apps/velmora' 'My.Timer+x://finish'");
-  EXPECT_EQ(entries[6].id, "my-timer-x-finish");
+  const std::pair<std::string, std::string> cases[] = {
+      {"/opt/100%u done/velmora", R"("/opt/100%%u done/velmora" "My.Timer+x://finish")"},
+      {"/home/a%20b/velmora", R"("/home/a%%20b/velmora" "My.Timer+x://finish")"},
+      {"/home/o'neil/my apps/velmora", R"("/home/o'neil/my apps/velmora" "My.Timer+x://finish")"},
+      {R"(/srv/"q"/$HOME/a\b/`x`/velmora)", R"("/srv/\"q\"/\$HOME/a\\b/\`x\`/velmora" "My.Timer+x://finish")"},
+  };
+  for (const auto& [program, command] : cases) {
+    const auto entries = ShortcutSetup::entries(program, "My.Timer+x");
+    EXPECT_EQ(entries[6].command, command) << program;
+    EXPECT_EQ(entries[6].id, "my-timer-x-finish");
+  }
 }
 
 TEST(ShortcutSetupTest, SetUpAddsOursBesideTheTeachersOwnAndRemoveTakesOnlyOurs) {
