@@ -68,12 +68,17 @@ std::pair<int, std::string> createTemporary(const std::filesystem::path& path) {
   return {-1, {}};
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+// Whether the bytes would take the open file past `limit`; an empty file takes any.
+bool overLimit(int fd, std::size_t bytes, std::uintmax_t limit) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && info.st_size > 0 && static_cast<std::uintmax_t>(info.st_size) + bytes > limit;
+}
 
-// Moves the opened file aside, unless another program has done so since it was opened.
-void rotate(const std::filesystem::path& path, const struct stat& opened) {
-  struct stat named {};
-  if (::stat(path.c_str(), &named) == 0 && sameFile(named, opened))
+// Moves the open file aside, unless another program has done so since it was opened.
+void rotate(const std::filesystem::path& path, int fd) {
+  struct stat opened {}, named {};
+  if (::fstat(fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+      opened.st_ino == named.st_ino)
     ::rename(path.c_str(), (path.string() + ".1").c_str());
 }
 
@@ -100,12 +105,11 @@ void appendOrCreate(const std::filesystem::path& path, std::string_view bytes) {
 void appendRotating(const std::filesystem::path& path, std::string_view bytes, std::uintmax_t limit) {
   Descriptor file(openRegularFile(path, appendFlags, fileMode));
   if (!file.ok()) return;
-  struct stat opened {};
-  if (::fstat(file.get(), &opened) == 0 && opened.st_size > 0 &&
-      static_cast<std::uintmax_t>(opened.st_size) + bytes.size() > limit) {
-    rotate(path, opened);
+  if (overLimit(file.get(), bytes.size(), limit)) {
+    rotate(path, file.get());
     file.reset(openRegularFile(path, appendFlags, fileMode));
-    if (!file.ok()) return;
+    // A file that could not be moved aside takes no more.
+    if (!file.ok() || overLimit(file.get(), bytes.size(), limit)) return;
   }
   writeAll(file.get(), bytes);
 }

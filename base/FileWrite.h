@@ -20,6 +20,7 @@ void appendOrCreate(const std::filesystem::path& path, std::string_view bytes);
 
 // The same, but a file the bytes would take past `limit` first becomes "<path>.1" (replacing the
 // one before) and the bytes start a new file: the two files together stay within twice the limit.
+// When the file cannot be moved aside, the bytes are dropped.
 void appendRotating(const std::filesystem::path& path, std::string_view bytes, std::uintmax_t limit);
 
 // Makes an empty file that only the user may read and write, or takes the access of others away
