@@ -1,6 +1,10 @@
 #include "base/SupportPaths.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <system_error>
 
 #include "base/Edition.h"
 
@@ -29,6 +33,14 @@ std::filesystem::path cacheDirectory() { return userCacheDirectory() / Edition::
 
 std::filesystem::path settingsFile() {
   return userConfigDirectory() / Edition::current().supportFolder() / "settings.json";
+}
+
+bool createPrivateDirectories(const std::filesystem::path& dir) {
+  std::error_code error;
+  if (std::filesystem::is_directory(dir, error)) return true;
+  const auto parent = dir.parent_path();
+  if (!parent.empty() && parent != dir && !createPrivateDirectories(parent)) return false;
+  return ::mkdir(dir.c_str(), 0700) == 0 || (errno == EEXIST && std::filesystem::is_directory(dir, error));
 }
 
 }  // namespace tavi

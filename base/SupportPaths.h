@@ -17,4 +17,9 @@ std::filesystem::path cacheDirectory();
 // The settings file of the edition under the config directory.
 std::filesystem::path settingsFile();
 
+// Creates `dir` and every missing folder above it 0700, as the XDG base directory rules ask: the
+// logs and the sign-in cookies are the user's alone. A folder already there keeps its mode.
+// Returns whether `dir` is a folder now.
+bool createPrivateDirectories(const std::filesystem::path& dir);
+
 }  // namespace tavi

@@ -34,17 +34,6 @@ constexpr const char* testScript = "document.getElementById('test').click()";
 
 constexpr int testSeconds = 60;
 
-// A value as the diagnostic log shows it: compact JSON, so a text cannot break the line.
-std::string logText(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-// A script's answer in a self-test line: a text as it stands, `none` for no answer.
-std::string answerText(const nlohmann::json& answer, const std::string& none) {
-  if (answer.is_null()) return none;
-  return answer.is_string() ? answer.get<std::string>() : logText(answer);
-}
-
 std::optional<double> finiteNumber(const nlohmann::json& value) {
   if (!value.is_number()) return std::nullopt;
   const double number = value.get<double>();
@@ -127,7 +116,7 @@ void ControlWindowController::handleMessage(const nlohmann::json& body) {
   const nlohmann::json value = given == body.end() ? nlohmann::json() : *given;
   // Both come many times a second while the teacher drags or the page lays itself out.
   if (action != "size" && action != "volume")
-    Diag::log("ui " + action + " " + (given == body.end() ? "" : logText(value)));
+    Diag::log("ui " + Diag::name(action) + " " + (given == body.end() ? "" : Diag::json(value)));
   perform(action, value);
   parts_.faces.mark();
 }
@@ -325,11 +314,11 @@ void ControlWindowController::selfTest() {
   later(1.0, [](ControlWindowController& c) {
     c.surface_.focusPage();
     c.ask(focusScript, [](ControlWindowController& c, const nlohmann::json& focused) {
-      Diag::log("자체 시험: 포커스 " + answerText(focused, ""));
+      Diag::log("자체 시험: 포커스 " + Diag::json(focused));
       c.surface_.pressPasteKey();
       c.later(0.8, [](ControlWindowController& c) {
         c.ask(saveScript, [](ControlWindowController& c, const nlohmann::json& pasted) {
-          Diag::log("자체 시험: Ctrl+V로 들어간 주소 [" + answerText(pasted, "nil") + "], 저장 누름");
+          Diag::log("자체 시험: Ctrl+V로 들어간 주소 " + Diag::json(pasted) + ", 저장 누름");
           c.later(4.0, [](ControlWindowController& c) {
             c.ask(testScript, [](ControlWindowController&, const nlohmann::json&) {
               Diag::log("자체 시험: 1분 시험 실습 누름");

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "base/RegularFile.h"
 #include "outputs/LectureLogLine.h"
 
 namespace tavi {
@@ -22,7 +23,7 @@ constexpr std::size_t seenSize = 512;
 
 class File {
  public:
-  explicit File(const std::filesystem::path& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+  explicit File(const std::filesystem::path& path) : fd_(openRegularFile(path, O_RDONLY)) {}
   ~File() {
     if (fd_ >= 0) ::close(fd_);
   }

@@ -1,5 +1,7 @@
 #include "music/PlaylistInput.h"
 
+#include <nlohmann/json.hpp>
+
 #include "music/PlaylistLink.h"
 #include "outputs/Diag.h"
 
@@ -10,7 +12,7 @@ std::optional<std::string> applyPlaylistInput(const std::string& text,
                                               TitleLookup& titles, std::function<void()> titleArrived) {
   const auto link = parsePlaylistInput(text);
   if (!link) {
-    Diag::log("주소 거절 [" + text + "]");
+    Diag::log("주소 거절 " + Diag::json(text));
     return playlistInputError(text);
   }
   Diag::log("주소 저장 id=" + link->id + " list=" + link->list.value_or("-"));

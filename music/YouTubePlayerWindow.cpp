@@ -56,12 +56,6 @@ int integerOf(const nlohmann::json* value) {
   return static_cast<int>(std::clamp(std::trunc(value->get<double>()), double(INT_MIN), double(INT_MAX)));
 }
 
-// A value as the diagnostic line shows it: text as it is, nothing when absent.
-std::string textOf(const nlohmann::json* value) {
-  if (!value) return "";
-  return value->is_string() ? value->get<std::string>() : value->dump();
-}
-
 // Seconds and playlist index from the page's [seconds, index]; (0, 0) for anything else.
 std::pair<double, int> positionOf(const nlohmann::json& result) {
   if (!result.is_array() || !std::ranges::all_of(result, [](const nlohmann::json& n) { return n.is_number(); }))
@@ -238,7 +232,7 @@ void YouTubePlayerWindow::received(const nlohmann::json& body) {
   const auto found = body.find("v");
   const nlohmann::json* value = found == body.end() ? nullptr : &*found;
   const std::string t = type->get<std::string>();
-  Diag::log("player " + t + " " + textOf(value));
+  Diag::log("player " + Diag::name(t) + " " + (value ? Diag::json(*value) : ""));
 
   if (t == "api") {
     apiLoaded();

@@ -1,7 +1,10 @@
 #include "outputs/Diag.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
-#include <system_error>
+
+#include <nlohmann/json.hpp>
 
 #include "base/FileWrite.h"
 #include "base/SupportPaths.h"
@@ -11,12 +14,59 @@
 namespace tavi::Diag {
 
 namespace {
+
+constexpr std::string_view cutMark = "…";
+
 std::filesystem::path resolveURL() {
   auto dir = supportDirectory();
-  std::error_code ignored;
-  std::filesystem::create_directories(dir, ignored);
+  createPrivateDirectories(dir);
   return dir / "debug.log";
 }
+
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+void appendEscaped(std::string& out, unsigned char c) {
+  switch (c) {
+    case '\n': out += "\\n"; return;
+    case '\r': out += "\\r"; return;
+    case '\t': out += "\\t"; return;
+    default: {
+      char escape[7];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    }
+  }
+}
+
+// The message with its control characters escaped, in at most `room` bytes: cut between two
+// characters, with the mark, when it is longer.
+std::string oneLine(std::string_view message, std::size_t room) {
+  std::string out;
+  std::size_t fitsWithMark = 0;
+  for (std::size_t at = 0; at < message.size();) {
+    const auto c = static_cast<unsigned char>(message[at]);
+    std::size_t next = at + 1;
+    if (isControl(c)) {
+      appendEscaped(out, c);
+    } else {
+      while (next < message.size() && isContinuation(static_cast<unsigned char>(message[next]))) ++next;
+      out.append(message.substr(at, next - at));
+    }
+    at = next;
+    if (out.size() + cutMark.size() <= room) fitsWithMark = out.size();
+    if (out.size() > room) {
+      out.resize(fitsWithMark);
+      return out += cutMark;
+    }
+  }
+  return out;
+}
+
+bool isWordChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+}
+
 }  // namespace
 
 const std::filesystem::path& url() {
@@ -30,9 +80,18 @@ void logTo(const std::filesystem::path& file, std::string_view message) {
   // The wall clock, not the timer's clock: a sped-up test run still logs real times.
   std::string line = iso8601UTC(wallClockNow());
   line += ' ';
-  line += message;
+  line += oneLine(message, lineLimit - line.size() - 1);
   line += '\n';
-  appendOrCreate(file, line);
+  appendRotating(file, line, fileLimit);
+}
+
+std::string json(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string name(std::string_view name) {
+  if (!name.empty() && std::ranges::all_of(name, isWordChar)) return std::string(name);
+  return json(nlohmann::json(std::string(name)));
 }
 
 }  // namespace tavi::Diag

@@ -12,7 +12,7 @@ class LogSink final : public CueSink {
  public:
   static constexpr const char* fileName = "lecture-log.jsonl";
 
-  // Creates `dir` if needed; failing to is noticed only as lines that cannot be written.
+  // Creates `dir` (0700) if needed; failing to is noticed only as lines that cannot be written.
   explicit LogSink(const std::filesystem::path& dir);
 
   void receive(Snapshot snap, std::optional<Cue> cue) override;

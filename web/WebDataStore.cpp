@@ -1,8 +1,8 @@
 #include "web/WebDataStore.h"
 
 #include <filesystem>
-#include <system_error>
 
+#include "base/FileWrite.h"
 #include "base/SupportPaths.h"
 #include "platform/GObjectPtr.h"
 
@@ -22,6 +22,9 @@ WebKitWebContext* context() {
   static WebKitWebContext* const webContext = [] {
     const auto data = webDataDirectory();
     const auto cache = cacheDirectory() / "web";
+    // Made here rather than by WebKit, so that they and the folders above them are the user's alone.
+    createPrivateDirectories(data);
+    createPrivateDirectories(cache);
     auto manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
     g_autoptr(WebKitMemoryPressureSettings) pressure = webkit_memory_pressure_settings_new();
@@ -36,13 +39,12 @@ WebKitCookieManager* cookies() {
   static WebKitCookieManager* const manager = [] {
     WebKitCookieManager* cookieManager =
         webkit_website_data_manager_get_cookie_manager(webkit_web_context_get_website_data_manager(context()));
-    const auto folder = webDataDirectory();
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    const auto file = webDataDirectory() / "cookies.sqlite";
     // Without a file WebKit keeps cookies in memory only, and a sign-in would not survive a restart.
-    if (!error) {
-      webkit_cookie_manager_set_persistent_storage(cookieManager, (folder / "cookies.sqlite").c_str(),
-                                                   WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    // The sign-in is the user's alone: the file is made 0600 before SQLite opens it (an empty file
+    // is an empty database), and its journals take its mode.
+    if (createPrivateDirectories(file.parent_path()) && makePrivateFile(file)) {
+      webkit_cookie_manager_set_persistent_storage(cookieManager, file.c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
     // The player is a YouTube frame inside our own page: its sign-in cookies are third-party there.
     webkit_cookie_manager_set_accept_policy(cookieManager, WEBKIT_COOKIE_POLICY_ACCEPT_ALWAYS);

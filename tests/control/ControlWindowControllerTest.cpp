@@ -257,9 +257,15 @@ TEST_F(ControlWindowControllerTest, EveryMessageButSizeAndVolumeIsLoggedAndPushe
   post("finish");
   post("size", 80);
   post("volume", 40);
-  EXPECT_EQ(takePushes().size(), 6u);
+  // A page's text cannot start a line of its own.
+  post("url", "nope\n1999-01-01T00:00:00Z 주소 저장 id=forged");
+  post("x\n1999-01-01T00:00:00Z ui", 1);
+  EXPECT_EQ(takePushes().size(), 8u);
   const std::string written = diag.written();
-  for (const char* line : {" ui dance 3\n", " ui lang \"en\"\n", " ui start {\"min\":45}\n", " ui finish \n"})
+  EXPECT_EQ(written.find("\n1999-"), std::string::npos) << written;
+  for (const char* line : {" ui dance 3\n", " ui lang \"en\"\n", " ui start {\"min\":45}\n", " ui finish \n",
+                           " ui url \"nope\\n1999-01-01T00:00:00Z 주소 저장 id=forged\"\n",
+                           " ui \"x\\n1999-01-01T00:00:00Z ui\" 1\n"})
     EXPECT_NE(written.find(line), std::string::npos) << line << " in\n" << written;
   EXPECT_EQ(written.find("ui size"), std::string::npos);
   EXPECT_EQ(written.find("ui volume"), std::string::npos);
@@ -461,7 +467,7 @@ TEST_F(ControlWindowControllerTest, SelfTestPastesSavesAndStartsTheTest) {
   ASSERT_EQ(page.questions.size(), 1u);
   EXPECT_NE(page.questions[0].first.find("getElementById('url').focus()"), std::string::npos);
   page.answer("url");
-  EXPECT_NE(diag.written().find("자체 시험: 포커스 url\n"), std::string::npos);
+  EXPECT_NE(diag.written().find("자체 시험: 포커스 \"url\"\n"), std::string::npos);
   EXPECT_EQ(surface.calls.back(), "pressPasteKey");
 
   scheduler.advance(0.7);
@@ -470,7 +476,7 @@ TEST_F(ControlWindowControllerTest, SelfTestPastesSavesAndStartsTheTest) {
   ASSERT_EQ(page.questions.size(), 1u);
   EXPECT_NE(page.questions[0].first.find("getElementById('save').click()"), std::string::npos);
   page.answer("https://youtu.be/dQw4w9WgXcQ");
-  EXPECT_NE(diag.written().find("자체 시험: Ctrl+V로 들어간 주소 [https://youtu.be/dQw4w9WgXcQ], 저장 누름\n"),
+  EXPECT_NE(diag.written().find("자체 시험: Ctrl+V로 들어간 주소 \"https://youtu.be/dQw4w9WgXcQ\", 저장 누름\n"),
             std::string::npos);
 
   scheduler.advance(3.9);

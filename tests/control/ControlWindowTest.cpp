@@ -265,8 +265,8 @@ TEST_F(ControlWindowTest, SelfTestPastesTheCopiedLinkSavesItAndStartsTheTest) {
   ASSERT_TRUE(waitForLog("자체 시험: 1분 시험 실습 누름", 1, 60s)) << diag_->written();
   const std::string written = diag_->written();
   EXPECT_NE(written.find("자체 시험 시작\n"), std::string::npos);
-  EXPECT_NE(written.find("자체 시험: 포커스 url\n"), std::string::npos) << written;
-  EXPECT_NE(written.find("자체 시험: Ctrl+V로 들어간 주소 [" + link + "], 저장 누름\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("자체 시험: 포커스 \"url\"\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("자체 시험: Ctrl+V로 들어간 주소 \"" + link + "\", 저장 누름\n"), std::string::npos) << written;
   EXPECT_TRUE(window_->isOpen());
   EXPECT_NE(std::ranges::find(rig_.shell.calls, "applyPlaylistInput " + link), rig_.shell.calls.end());
   ASSERT_TRUE(test::runMainLoopUntil([&] { return rig_.engine.snap().phase == Phase::run; }, 30s));

@@ -68,8 +68,8 @@ class SelfTest(AppTestCase):
         log = self.app.debug_log
         self.assertTrue(wait_until(lambda: "자체 시험: 1분 시험 실습 누름" in log(), timeout=60), log())
         self.assertIn("자체 시험 시작", log())
-        self.assertIn("자체 시험: 포커스 url", log())
-        self.assertIn(f"자체 시험: Ctrl+V로 들어간 주소 [{self.link}], 저장 누름", log())
+        self.assertIn('자체 시험: 포커스 "url"', log())
+        self.assertIn(f'자체 시험: Ctrl+V로 들어간 주소 "{self.link}", 저장 누름', log())
         self.assertIn("주소 저장 id=dQw4w9WgXcQ list=PL0123456789", log())
         self.assertTrue(wait_until(lambda: self.app.cues() == ["start"]))
         self.assertEqual(self.app.lecture()[0].get("label"), "시험")

@@ -1,4 +1,5 @@
 import os
+import stat
 import unittest
 
 from desktop import App, wait_until
@@ -14,7 +15,12 @@ class UserFoldersTest(object):
     def test_everything_written_for_the_user_is_in_the_editions_folders(self):
         app = App({"TAVI_TEST_EDITION": self.edition})
         self.addCleanup(app.stop)
-        app.start().ready()
+        # The program inherits the umask; files follow it, folders and the cookie store do not.
+        old_umask = os.umask(0o027)
+        try:
+            app.start().ready()
+        finally:
+            os.umask(old_umask)
         app.send(app.scheme + "://start?min=5&label=x")
         self.assertTrue(wait_until(lambda: app.cues() == ["start"]))
         # The web engine's own data (storage and media-key salts), written once the pages load.
@@ -30,6 +36,16 @@ class UserFoldersTest(object):
         self.assertLessEqual(set(os.listdir(config)), {self.folder})
         self.assertLessEqual(set(os.listdir(cache)) - LIBRARY_CACHES, {self.folder})
         self.assertTrue(os.path.isfile(os.path.join(data, self.folder, "lecture-log.jsonl")))
+
+        def mode(*parts):
+            return stat.S_IMODE(os.lstat(os.path.join(*parts)).st_mode)
+        for folder in ((data, self.folder), (data, self.folder, "web"), (cache, self.folder),
+                       (cache, self.folder, "web")):
+            self.assertEqual(mode(*folder), 0o700, folder)
+        for name in ("lecture-log.jsonl", "debug.log"):
+            self.assertEqual(mode(data, self.folder, name), 0o640, name)
+        # The YouTube sign-in.
+        self.assertEqual(mode(web, "cookies.sqlite"), 0o600)
 
 
 class KoreanEditionFoldersTest(UserFoldersTest, unittest.TestCase):

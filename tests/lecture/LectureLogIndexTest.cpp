@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lecture/LectureLogIndex.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/TempDir.h"
 
 using namespace tavi;
@@ -111,4 +112,11 @@ TEST_F(LectureLogIndexTest, LinesWithoutATimeGoWithTheLineBeforeThem) {
   index.refresh();
   EXPECT_EQ(index.days(), std::vector{day("2026-03-04")});
   EXPECT_EQ(index.linesOf(day("2026-03-04")).day.size(), 3u);
+}
+
+// Reading a FIFO would wait for a writer, on the main thread of the timer window.
+TEST_F(LectureLogIndexTest, AFifoIsNoLogAndNothingWaitsForIt) {
+  test::Fifo fifo(log);
+  EXPECT_TRUE(fifo.returnsWithin([&] { EXPECT_FALSE(index.refresh()); }));
+  EXPECT_EQ(index.latest(), std::nullopt);
 }

@@ -297,19 +297,23 @@ TEST_F(YouTubePlayerWindowTest, MessagesReachTheirCallbacksOnlyInTheirShape) {
   const std::vector<Case> cases = {
       {{{"t", "ready"}, {"v", 7}}, "player ready 7", {}, {}, {7}},
       {{{"t", "ready"}}, "player ready ", {}, {}, {0}},
-      {{{"t", "ready"}, {"v", "7"}}, "player ready 7", {}, {}, {0}},
+      {{{"t", "ready"}, {"v", "7"}}, "player ready \"7\"", {}, {}, {0}},
       {{{"t", "ready"}, {"v", 2.9}}, "player ready 2.9", {}, {}, {2}},
       {{{"t", "ready"}, {"v", 1e30}}, "player ready 1e+30", {}, {}, {std::numeric_limits<int>::max()}},
       {{{"t", "state"}, {"v", 3}}, "player state 3", {3}},
       {{{"t", "state"}, {"v", nullptr}}, "player state null", {0}},
       {{{"t", "error"}, {"v", 150}}, "player error 150", {}, {150}},
       {{{"t", "error"}, {"v", -1}}, "player error -1", {}, {-1}},
-      {{{"t", "video"}, {"v", "abcdefghijk"}}, "player video abcdefghijk", {}, {}, {}, {"abcdefghijk"}},
+      {{{"t", "video"}, {"v", "abcdefghijk"}}, "player video \"abcdefghijk\"", {}, {}, {}, {"abcdefghijk"}},
       {{{"t", "video"}, {"v", 12345678901}}, "player video 12345678901"},
       {{{"t", "video"}, {"v", json::array({"abcdefghijk"})}}, "player video [\"abcdefghijk\"]"},
       {{{"t", "video"}}, "player video "},
       {{{"t", "nolist"}, {"v", 0}}, "player nolist 0", {}, {}, {}, {}, 1},
       {{{"t", "other"}, {"v", 1}}, "player other 1"},
+      // A page's text stays inside its own line and its quotes.
+      {{{"t", "video"}, {"v", "x\n2026-01-01T00:00:00Z player state 1"}},
+       R"(player video "x\n2026-01-01T00:00:00Z player state 1")", {}, {}, {}, {"x\n2026-01-01T00:00:00Z player state 1"}},
+      {{{"t", "state 1\r\nx"}, {"v", 1}}, R"(player "state 1\r\nx" 1)"},
       {{{"t", 5}, {"v", 1}}, ""},
       {{{"v", 1}}, ""},
       {json::array({"state", 1}), ""},
@@ -327,8 +331,11 @@ TEST_F(YouTubePlayerWindowTest, MessagesReachTheirCallbacksOnlyInTheirShape) {
     EXPECT_EQ(noLists_, c.noLists);
     if (c.logged.empty())
       EXPECT_EQ(diag.written(), "");
-    else
-      EXPECT_NE(diag.written().find(" " + c.logged + "\n"), std::string::npos) << diag.written();
+    else {
+      const std::string written = diag.written();
+      EXPECT_NE(written.find(" " + c.logged + "\n"), std::string::npos) << written;
+      EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1) << written;
+    }
   }
 }
 

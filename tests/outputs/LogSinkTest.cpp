@@ -6,7 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "outputs/Diag.h"
 #include "outputs/LogSink.h"
+#include "tests/support/Fifo.h"
+#include "tests/support/ScopedUmask.h"
 #include "tests/support/TempDir.h"
 #include "timer/ClockText.h"
 
@@ -127,4 +130,35 @@ TEST(LogSink, UnwritablePlacesAreSilent) {
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir / "taken" / "lecture-log.jsonl"));
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "plain"));
+}
+
+TEST(LogSink, FoldersAreTheUsersAloneAndTheFileFollowsTheUmask) {
+  test::TempDir dir;
+  const test::ScopedUmask umask(002);
+  LogSink sink(dir / "data" / "folder");
+  sink.receive(running(), startCue());
+  EXPECT_EQ(test::modeOf((dir / "data").c_str()), 0700);
+  EXPECT_EQ(test::modeOf((dir / "data" / "folder").c_str()), 0700);
+  EXPECT_EQ(test::modeOf(sink.url().c_str()), 0664);
+}
+
+// The teacher's record keeps every byte, however long a line or the file grows.
+TEST_F(LogSinkTest, NeverCutNorRotated) {
+  const std::string label(100 * 1024, 'L');
+  const std::size_t count = Diag::fileLimit / label.size() + 2;
+  for (std::size_t i = 0; i < count; ++i) sink.receive(running(label), startCue());
+
+  const auto written = lines();
+  ASSERT_EQ(written.size(), count);
+  for (const auto& line : written) ASSERT_EQ(json::parse(line)["label"], label);
+  EXPECT_GT(std::filesystem::file_size(sink.url()), Diag::fileLimit);
+  EXPECT_FALSE(std::filesystem::exists(sink.url().string() + ".1"));
+}
+
+TEST_F(LogSinkTest, FifoIsRefusedWithoutWaiting) {
+  test::Fifo fifo(sink.url());
+  EXPECT_TRUE(fifo.returnsWithin([&] { sink.receive(running(), startCue()); }));
+  fifo.openBothEnds();
+  sink.receive(running(), startCue());
+  EXPECT_EQ(fifo.written(), "");
 }
