@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds the application and starts it with the given arguments.
+# Builds the application, makes it the current user's handler of the slide links and starts it with
+# the given arguments. ./run.sh --unregister takes the handler away again.
 # ./run.sh --demo runs it on a headless desktop instead and keeps what it produced in ./demo-<time>/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
+
+[ "${1:-}" = --unregister ] && exec "$root/scripts/register-source.sh" --unregister
 
 demo=0
 [ "${1:-}" = --demo ] && demo=1
@@ -16,6 +19,7 @@ cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVI_WER
 cmake --build "$root/build" --target daveviduz
 
 if [ "$demo" = 0 ]; then
+  "$root/scripts/register-source.sh" "$root/build"
   exec "$root/build/bin/daveviduz" "$@"
 fi
 

@@ -33,6 +33,7 @@
 #include "outputs/SystemChimePlayer.h"
 #include "platform/ActiveWindowWatcher.h"
 #include "platform/ClockChangeWatcher.h"
+#include "platform/IconFolder.h"
 #include "platform/MainProcessGraphics.h"
 #include "platform/SingleInstance.h"
 #include "platform/SleepWatcher.h"
@@ -62,6 +63,17 @@ std::string programPath(const std::string& program) {
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec || program.empty()) return program;
   return (exe.parent_path() / program).string();
+}
+
+// Every window of ours carries the edition's icon, which task bars and window switchers show.
+void useEditionIcon() {
+  if (const auto folder = AppInfo::main().iconFolder()) addIconFolder(*folder);
+  const std::string id = applicationId();
+  if (!gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), id.c_str())) {
+    Diag::log("창 아이콘 없음 " + id);
+    return;
+  }
+  gtk_window_set_default_icon_name(id.c_str());
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -140,6 +152,7 @@ void AppDelegate::launch() {
   mainProcessGraphics::settle();
   g_application_hold(G_APPLICATION(app_.get()));  // lives in the background, with or without windows
   installWindowAccels(app_.get());
+  useEditionIcon();
 
   factor_ = clockFactor(g_getenv("TAVI_TIMESCALE"));
   clock_ = makeClock(factor_);

@@ -45,6 +45,14 @@ const AppInfo& AppInfo::main() { return mainInfo(); }
 
 void AppInfo::setMain(AppInfo info) { mainInfo() = std::move(info); }
 
+std::optional<std::string> AppInfo::iconFolder() const {
+  if (directory_.empty()) return std::nullopt;
+  const auto icons = directory_.parent_path() / "icons";
+  std::error_code error;
+  if (!std::filesystem::is_directory(icons, error)) return std::nullopt;
+  return icons.string();
+}
+
 std::optional<std::string> AppInfo::info(std::string_view key) const {
   auto it = values_.find(key);
   if (it == values_.end() || !it->is_string()) return std::nullopt;

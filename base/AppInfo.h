@@ -35,6 +35,9 @@ class AppInfo {
   std::optional<std::string> bundleIdentifier() const { return info("CFBundleIdentifier"); }
   // Where the resources live; empty when the folder does not exist.
   const std::filesystem::path& directory() const { return directory_; }
+  // The share/icons folder beside the resources: the installed prefix's, or the build tree's, where
+  // the build copies the icons. None where it does not exist.
+  std::optional<std::string> iconFolder() const;
 
  private:
   nlohmann::json values_ = nlohmann::json::object();

@@ -22,7 +22,7 @@ namespace tavi {
 namespace {
 
 constexpr const char* darkStyle = "window { background-color: rgb(31, 31, 31); }";
-constexpr const char* folderMessage = "Choose a folder with your music files (MP3, M4A, WAV, AIFF)";
+constexpr const char* folderMessage = "Choose a folder with your music files (MP3, M4A, WAV, AIFF, OGG, Opus)";
 
 // The page as it is, or nothing when it cannot be read as UTF-8 text.
 std::optional<std::string> readText(const std::filesystem::path& file) {

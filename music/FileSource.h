@@ -32,8 +32,9 @@ class FileSource final : public LocalMusicSource, public std::enable_shared_from
   static constexpr int errNonePlayable = 9013;
   static constexpr int errNoAccess = 9014;
 
-  static constexpr std::array<std::string_view, 10> audioExtensions = {"mp3",  "m4a", "aac",  "wav", "aif",
-                                                                        "aiff", "aifc", "caf", "flac", "m4p"};
+  // Ogg and Opus as well: GStreamer plays them.
+  static constexpr std::array<std::string_view, 13> audioExtensions = {
+      "mp3", "m4a", "aac", "wav", "aif", "aiff", "aifc", "caf", "flac", "m4p", "ogg", "oga", "opus"};
   // A saved place this close to the end of its track starts the track over.
   static constexpr double endMargin = 0.05;
 

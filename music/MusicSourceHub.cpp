@@ -37,12 +37,12 @@ std::string readyText(std::int64_t count, const nlohmann::json& info) {
 std::string errorText(std::int64_t code) {
   switch (code) {
     case FileSource::errNoFiles:
-      return "No music files in this folder. Pick a folder with MP3, M4A, WAV or AIFF files.";
+      return "No music files in this folder. Pick a folder with MP3, M4A, WAV, AIFF, OGG or Opus files.";
     case FileSource::errFolderGone: return "Your music folder was moved or deleted. Choose it again.";
     case FileSource::errNonePlayable:
       return "None of these files can be played. They may be copy-protected. Try MP3 or M4A files you own.";
     case FileSource::errNoAccess:
-      return "Can't open your music folder. Allow access when macOS asks, or choose the folder again.";
+      return "Can't open your music folder. Check that you may read it, or choose the folder again.";
     default: return "Can't play the music (error " + std::to_string(code) + ")";
   }
 }

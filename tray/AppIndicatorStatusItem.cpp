@@ -1,6 +1,5 @@
 #include "tray/AppIndicatorStatusItem.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,17 +22,6 @@ std::string applicationId() {
   if (GApplication* app = g_application_get_default())
     if (const char* id = g_application_get_application_id(app)) return id;
   return AppInfo::main().bundleIdentifier().value_or(std::string(build::krBundleId));
-}
-
-// The share/icons folder beside the edition's resources: the installed prefix's, or the build
-// tree's, where the build copies the icons.
-std::optional<std::string> iconThemePath() {
-  const auto& resources = AppInfo::main().directory();
-  if (resources.empty()) return std::nullopt;
-  const auto icons = resources.parent_path() / "icons";
-  std::error_code error;
-  if (!std::filesystem::is_directory(icons, error)) return std::nullopt;
-  return icons.string();
 }
 
 // A panel without a StatusNotifierWatcher shows no status item; the control window still works.
@@ -62,7 +50,7 @@ AppIndicatorStatusItem::AppIndicatorStatusItem(AppParts parts) : menu_(parts), f
   const std::string id = applicationId();
   // Panels recolour a symbolic icon to suit their own colours.
   const std::string icon = id + "-symbolic";
-  indicator_ = newStatusIndicator(id, icon, iconThemePath());
+  indicator_ = newStatusIndicator(id, icon, AppInfo::main().iconFolder());
   const std::string appName = Edition::current().appName();
   app_indicator_set_icon_full(indicator_.get(), icon.c_str(), appName.c_str());
   app_indicator_set_title(indicator_.get(), appName.c_str());

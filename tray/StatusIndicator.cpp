@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/IconFolder.h"
 #include "platform/Signal.h"
 
 // GtkStatusIcon is the only XEmbed tray icon GTK 3 has; it is deprecated with no successor on X11.
@@ -36,14 +37,7 @@ void showStatus(AppIndicator* indicator, GtkStatusIcon* icon) {
 
 // The icons of our own theme folder, looked up by the tray icon through GTK's default theme.
 void addThemePath(AppIndicator* indicator) {
-  const char* path = app_indicator_get_icon_theme_path(indicator);
-  if (!path) return;
-  GtkIconTheme* theme = gtk_icon_theme_get_default();
-  g_auto(GStrv) folders = nullptr;
-  gtk_icon_theme_get_search_path(theme, &folders, nullptr);
-  for (char** folder = folders; folder && *folder; ++folder)
-    if (g_strcmp0(*folder, path) == 0) return;
-  gtk_icon_theme_append_search_path(theme, path);
+  if (const char* path = app_indicator_get_icon_theme_path(indicator)) addIconFolder(path);
 }
 
 void popUpMenu(AppIndicator* indicator) {

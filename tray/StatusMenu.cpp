@@ -96,7 +96,7 @@ std::vector<StatusMenuLine> StatusMenu::lines(bool showing) {
   menu.push_back(StatusMenuLine::separatorLine());
 
   menu.push_back(StatusMenuLine::item(
-      loc("타비 타이머 창 열기 (", "Open " + appName + " Window (") + keys.name(7) + ")", [this] { openControl(); }));
+      loc("타비 타이머 창 열기 (", "Open " + appName + " window (") + keys.name(7) + ")", [this] { openControl(); }));
   menu.push_back({.title = loc("타이머 앱 끄기", "Quit " + appName), .key = "q", .action = [this] { quit(); }});
   return menu;
 }

@@ -203,4 +203,13 @@ TEST(AppInfoFile, ReadsTheInstalledFileAndToleratesDamage) {
   EXPECT_TRUE(AppInfo::fromDirectory(dir / "missing").directory().empty());
 }
 
+TEST(AppInfoFile, IconFolderIsTheShareIconsBesideTheResources) {
+  TempDir share;
+  std::filesystem::create_directory(share / "app.id");
+  EXPECT_EQ(AppInfo::fromDirectory(share / "app.id").iconFolder(), std::nullopt);
+  std::filesystem::create_directory(share / "icons");
+  EXPECT_EQ(AppInfo::fromDirectory(share / "app.id").iconFolder(), (share / "icons").string());
+  EXPECT_EQ(AppInfo::fromDirectory(share / "missing").iconFolder(), std::nullopt);
+}
+
 }  // namespace

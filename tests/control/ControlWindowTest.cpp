@@ -232,7 +232,7 @@ TEST_F(ControlWindowTest, FolderChooserCanBeCancelledOrChooseTheMusicFolder) {
   ASSERT_TRUE(test::runMainLoopUntil([] { return shownChooser() != nullptr; }, 30s));
   GtkWidget* dialog = shownChooser();
   EXPECT_EQ(gtk_file_chooser_get_action(GTK_FILE_CHOOSER(dialog)), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER);
-  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Choose a folder with your music files (MP3, M4A, WAV, AIFF)");
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Choose a folder with your music files (MP3, M4A, WAV, AIFF, OGG, Opus)");
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
   ASSERT_TRUE(test::runMainLoopUntil([] { return shownChooser() == nullptr; }, 30s));
   settle(300ms);

@@ -1,17 +1,49 @@
 import json
 import os
 import subprocess
+import tempfile
 import time
 
 from desktop import AppTestCase, OtherWindow, active_window, focused_window, key, wait_until
 
 TITLE = "타비 타이머"
+SOURCE = os.environ.get("TAVI_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../.."))
 
 
 def visible_windows(name):
     r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{name}$"],
                        capture_output=True, text=True)
     return [int(w) for w in r.stdout.split()]
+
+
+def window_icons(window):
+    """The pictures of a window's _NET_WM_ICON: {(width, height): [ARGB, ...]}."""
+    r = subprocess.run(["xprop", "-id", str(window), "-notype", "32c", "_NET_WM_ICON"],
+                       capture_output=True, text=True)
+    if "=" not in r.stdout:
+        return {}
+    values = [int(v) for v in r.stdout.split("=", 1)[1].replace(",", " ").split()]
+    icons, at = {}, 0
+    while at + 2 <= len(values):
+        width, height = values[at], values[at + 1]
+        icons[(width, height)] = values[at + 2:at + 2 + width * height]
+        at += 2 + width * height
+    return icons
+
+
+def drawn_icon(size):
+    """packaging/icons/timer.svg drawn afresh by GdkPixbuf at `size`, as ARGB values."""
+    with tempfile.TemporaryDirectory() as tmp:
+        png = os.path.join(tmp, "icon.png")
+        subprocess.run(["gdk-pixbuf-thumbnailer", "-s", str(size),
+                        os.path.join(SOURCE, "packaging", "icons", "timer.svg"), png], check=True)
+        raw = subprocess.run(["/usr/bin/convert", png, "-depth", "8", "rgba:-"], check=True,
+                             capture_output=True).stdout
+    return [raw[i + 3] << 24 | raw[i] << 16 | raw[i + 1] << 8 | raw[i + 2] for i in range(0, len(raw), 4)]
+
+
+def channel_difference(a, b):
+    return max(abs((a >> shift & 255) - (b >> shift & 255)) for shift in (0, 8, 16, 24))
 
 
 class ControlWindowTest(AppTestCase):
@@ -33,6 +65,18 @@ class ControlWindowTest(AppTestCase):
         self.assertTrue(wait_until(lambda: not visible_windows(TITLE)), "Ctrl+W left the window open")
         self.assertTrue(wait_until(lambda: active_window() == slides.xid), "the slides did not get the keyboard back")
         self.assertTrue(self.app.alive())
+
+    def test_the_window_carries_the_timer_icon(self):
+        self.app.start()
+        window = self.control_shown()
+        self.assertTrue(window)
+        icons = window_icons(window[0])
+        self.assertTrue(icons, "no _NET_WM_ICON on the control window")
+        for (width, height), pixels in icons.items():
+            self.assertEqual(width, height)
+            drawn = drawn_icon(width)
+            self.assertEqual(len(pixels), len(drawn))
+            self.assertLessEqual(max(channel_difference(a, b) for a, b in zip(pixels, drawn)), 8, width)
 
     def test_a_start_by_link_shows_no_window_until_the_program_is_started_again(self):
         self.app.start("daveviduz://start?min=5")

@@ -47,6 +47,10 @@ class InstallTest(unittest.TestCase):
         # Each entry's icon, and the tray's symbolic one, under the edition's name.
         icons = os.path.join(self.prefix, "share", "icons", "hicolor", "scalable", "apps")
         for entry in (e for e in entries if e.endswith(".desktop")):
+            # Not even a hint: one main category, so menus list each edition once.
+            validated = subprocess.run(["desktop-file-validate", os.path.join(apps, entry)],
+                                       capture_output=True, text=True)
+            self.assertEqual((validated.returncode, validated.stdout + validated.stderr), (0, ""), entry)
             name = entry[:-len(".desktop")]
             self.assertIn("\nIcon=%s\n" % name, text)
             for icon in (name, name + "-symbolic"):

@@ -231,6 +231,38 @@ TEST_F(FileSourceGstTest, PlaysTheFolderInNameOrderRoundAndRoundAtItsVolume) {
   EXPECT_EQ(videos, (std::vector<std::string>{"file:1.wav", "file:2.wav", "file:10.wav", "file:1.wav", "file:2.wav"}));
 }
 
+TEST_F(FileSourceGstTest, PlaysOggAndOpusFiles) {
+  test::TempDir sources;
+  const struct {
+    const char* name;
+    double frequency;
+    std::vector<std::string> codec;
+  } tracks[] = {{"1.ogg", 440, {"-c:a", "libvorbis"}}, {"2.oga", 660, {"-c:a", "flac", "-f", "ogg"}},
+                {"3.opus", 880, {"-c:a", "libopus"}}};
+  for (const auto& track : tracks) {
+    const auto wav = sources / (std::string(track.name) + ".wav");
+    test::writeSineWAV(wav, 0.4, track.frequency);
+    std::vector<std::string> argv = {"ffmpeg", "-loglevel", "error", "-i", wav.string()};
+    argv.insert(argv.end(), track.codec.begin(), track.codec.end());
+    argv.push_back((folder / track.name).string());
+    ASSERT_TRUE(tool(argv)) << track.name << " could not be made";
+  }
+  load();
+  ASSERT_EQ(ready, 3);
+  EXPECT_EQ(source->trackNames(), (std::vector<std::string>{"1.ogg", "2.oga", "3.opus"}));
+
+  source->setVolume(100);
+  source->play();
+  for (const auto& track : tracks) {
+    SCOPED_TRACE(track.name);
+    // Past the track's end, so that the next one follows; lossy coding keeps the tone's level.
+    auto samples = render(0.5);
+    EXPECT_NEAR(level(samples, track.frequency, static_cast<std::size_t>(0.3 * rate)), 0.5, 0.04);
+    waitForNextTrack();
+  }
+  EXPECT_EQ(videos, (std::vector<std::string>{"file:1.ogg", "file:2.oga", "file:3.opus", "file:1.ogg"}));
+}
+
 TEST_F(FileSourceGstTest, StartsAtTheSavedPlaceAndSeeksWithinTheTrack) {
   test::writeSineWAV(folder / "a.wav", 0.4, 440);
   test::writeSineWAV(folder / "b.wav", 0.4, 660);

@@ -175,11 +175,12 @@ TEST_F(FileSourceTest, ListsAudioFilesInNameOrderSkippingHiddenOthersAndSubfolde
             (nlohmann::json{{"count", 4}, {"skipped", 1}, {"folder", folder.path().filename().string()}}));
 }
 
-TEST_F(FileSourceTest, AcceptsTheTenExtensionsInAnyCase) {
+TEST_F(FileSourceTest, AcceptsTheThirteenExtensionsInAnyCase) {
   const std::vector<std::pair<std::string, bool>> cases = {
-      {"a.mp3", true},  {"b.M4A", true},  {"c.aac", true}, {"d.Wav", true},  {"e.aif", true},
-      {"f.AIFF", true}, {"g.aifc", true}, {"h.caf", true}, {"i.flac", true}, {"j.m4p", true},
-      {"k.ogg", false}, {"mp3", false},   {"l.", false},   {"m.mp3.txt", false}, {"n.txt.mp3", true}};
+      {"a.mp3", true},  {"b.M4A", true},  {"c.aac", true},  {"d.Wav", true},  {"e.aif", true},
+      {"f.AIFF", true}, {"g.aifc", true}, {"h.caf", true},  {"i.flac", true}, {"j.m4p", true},
+      {"k.ogg", true},  {"o.OGA", true},  {"p.opus", true}, {"q.ogv", false}, {"r.webm", false},
+      {"mp3", false},   {"l.", false},    {"m.mp3.txt", false}, {"n.txt.mp3", true}};
   for (const auto& [name, accepted] : cases) std::ofstream(folder / name) << "audio";
 
   loadFolder();

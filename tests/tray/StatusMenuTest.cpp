@@ -166,7 +166,7 @@ TEST(StatusMenuTest, ListsEveryLineInOrder) {
       "---",
       "~+ Ctrl+Alt+1 Ctrl+Alt+5 Ctrl+Alt+0   − Ctrl+Alt+Shift+1 Ctrl+Alt+Shift+5 Ctrl+Alt+Shift+0   Window Ctrl+Alt+M",
       "---",
-      "Open Velmora Window (Ctrl+Alt+M)",
+      "Open Velmora window (Ctrl+Alt+M)",
       "Quit Velmora ^q",
   };
   EXPECT_THAT(m.shown(), ElementsAreArray(global() ? en : kr));
@@ -434,7 +434,7 @@ TEST(StatusMenuTest, ShortcutNamesFollowWhatTheDesktopAssigned) {
   EXPECT_THAT(shown, Contains("~+ Meta+1 Ctrl+Alt+5 Ctrl+Alt+0   − Ctrl+Alt+Shift+1 Ctrl+Alt+Shift+5 Ctrl+Alt+Shift+0   " +
                               loc("창 ", "Window ") + "Meta+W"));
   EXPECT_THAT(shown, Contains("~" + loc("이번 실습 끝내기 (Ctrl+Alt+E)", "End timer (Ctrl+Alt+E)")));
-  EXPECT_THAT(shown, Contains(loc("타비 타이머 창 열기 (Meta+W)", "Open Velmora Window (Meta+W)")));
+  EXPECT_THAT(shown, Contains(loc("타비 타이머 창 열기 (Meta+W)", "Open Velmora window (Meta+W)")));
 }
 
 TEST(StatusMenuTest, WaylandSessionsSayWhenTheShortcutsGoUnheardAndOfferGnomesSettings) {
@@ -524,7 +524,7 @@ TEST(StatusMenuTest, EveryActionDoesItsPart) {
       {{playlist, loc("플리 주소 바꾸기 (타비 타이머 창)", "Change playlist link (Velmora window)")},
        none,
        [](MenuRig& m) { EXPECT_THAT(m.rig.shell.calls, ElementsAre("showControl")); }},
-      {{loc("타비 타이머 창 열기 (Ctrl+Alt+M)", "Open Velmora Window (Ctrl+Alt+M)")},
+      {{loc("타비 타이머 창 열기 (Ctrl+Alt+M)", "Open Velmora window (Ctrl+Alt+M)")},
        none,
        [](MenuRig& m) { EXPECT_THAT(m.rig.shell.calls, ElementsAre("showControl")); }},
       {{loc("타이머 앱 끄기", "Quit Velmora")},
