@@ -16,9 +16,9 @@
 
 #include "capsule/BackdropMatte.h"
 #include "platform/GObjectPtr.h"
-#include "tests/support/PolicyProbe.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/MainLoop.h"
+#include "tests/support/PolicyProbe.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WebPage.h"
 

@@ -13,10 +13,10 @@
 
 #include "base/SettingsCatalogue.h"
 #include "platform/GObjectPtr.h"
-#include "tests/support/PolicyProbe.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/MainLoop.h"
+#include "tests/support/PolicyProbe.h"
 #include "tests/support/ReadFile.h"
 #include "web/TaviWebView.h"
 
