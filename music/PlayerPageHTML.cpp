@@ -1,20 +1,17 @@
 #include "music/PlayerPageHTML.h"
 
-#include "web/ScriptLiteral.h"
+#include "base/XmlText.h"
 
 namespace tavi {
 
 namespace {
 
-constexpr std::string_view head = R"(<!DOCTYPE html>
-<html><head><meta charset="utf-8">
-<style>html,body{margin:0;padding:0;height:100%;background:#000;overflow:hidden}#p{width:100%;height:100%}</style>
-</head><body><div id="p"></div>
-<script>
-)";
+constexpr std::string_view style =
+    "html,body{margin:0;padding:0;height:100%;background:#000;overflow:hidden}#p{width:100%;height:100%}";
 
 // A new player for every load, so the API's ready event fires again for each.
 constexpr std::string_view script = R"(
+var API = document.body.dataset.api, ORIGIN = document.body.dataset.origin;
 var p = null, lastV = null;
 function post(t, v) {
   try { window.webkit.messageHandlers.yt.postMessage({t: t, v: v}); } catch (e) {}
@@ -86,14 +83,31 @@ function load(id, list, start, index) {
   s.onerror = function () { post('apifail', 0); };
   document.head.appendChild(s);
 })();
-</script></body></html>
 )";
+
+// The SHA-256 digests of `style` and `script`, the only inline code the page's policy lets run;
+// YouTubePlayerTest fails when one of them changes without its digest.
+constexpr std::string_view styleDigest = "'sha256-8H05smFWgzMmjjHzCxS+MiwpGFsJ8IuEFIYpjlSm5l8='";
+constexpr std::string_view scriptDigest = "'sha256-H58sR8olnuZ2zF6GWJp3ux7EHBPjCN/0NSIBL9ctF5k='";
+
+// "scheme://host:port" of an address.
+std::string_view originOf(std::string_view url) {
+  const auto host = url.find("://");
+  return host == std::string_view::npos ? url : url.substr(0, url.find('/', host + 3));
+}
 
 }  // namespace
 
 std::string playerPageHTML(std::string_view apiScriptURL, std::string_view origin) {
-  return std::string(head) + "var API = " + ScriptLiteral::text(apiScriptURL) +
-         ", ORIGIN = " + ScriptLiteral::text(origin) + ";" + std::string(script);
+  // Scripts, frames and media only from the host of YouTube's script; nothing else loads or connects.
+  const std::string youTube(originOf(apiScriptURL));
+  const std::string policy = "default-src 'none'; script-src " + std::string(scriptDigest) + " " + youTube +
+                             "; frame-src " + youTube + "; media-src " + youTube + "; style-src " + std::string(styleDigest) +
+                             "; base-uri 'none'; form-action 'none'";
+  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n<meta http-equiv=\"Content-Security-Policy\" content=\"" +
+         htmlEscaped(policy) + "\">\n<style>" + std::string(style) + "</style>\n</head><body data-api=\"" +
+         htmlEscaped(apiScriptURL) + "\" data-origin=\"" + htmlEscaped(origin) +
+         "\"><div id=\"p\"></div>\n<script>" + std::string(script) + "</script></body></html>\n";
 }
 
 }  // namespace tavi

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "web/MenuFilter.h"
+#include "web/ScriptLiteral.h"
 #include "web/WebDataStore.h"
 
 namespace tavi {
@@ -14,6 +15,38 @@ namespace {
 constexpr const char* noMenuSource =
     "document.addEventListener('contextmenu',function(e){var t=e.target;if(!(t&&t.closest&&"
     "t.closest('input,textarea,[contenteditable]')))e.preventDefault()},true)";
+
+// The script world that alone holds the message handler. Only the bridge script below runs in it,
+// and only in the top frame, so no frame inside the page (another origin's, a sandboxed one) can post.
+constexpr const char* bridgeWorld = "tavi-bridge";
+
+// The page's own scripts keep window.webkit.messageHandlers.NAME.postMessage: in the top frame it
+// sends the message as JSON in an event on the top window, which a frame of another origin cannot
+// dispatch there; the bridge hands what it hears to the real handler.
+std::string pageSource(const std::string& type, const std::string& handler) {
+  return "(() => { const dispatch = EventTarget.prototype.dispatchEvent.bind(window);"
+         " const handler = Object.freeze({postMessage(message) {"
+         " dispatch(new CustomEvent(" + type + ", {detail: JSON.stringify(message)})) }});"
+         " Object.defineProperty(window, 'webkit', {value: Object.freeze({messageHandlers:"
+         " Object.freeze({[" + handler + "]: handler})})}) })()";
+}
+
+std::string bridgeSource(const std::string& type, const std::string& handler) {
+  return "(() => { const handler = window.webkit.messageHandlers[" + handler + "];"
+         " addEventListener(" + type + ", e => { if (e.target !== window || typeof e.detail !== 'string') return;"
+         " let message; try { message = JSON.parse(e.detail) } catch (_) { return }"
+         " handler.postMessage(message) }) })()";
+}
+
+void addTopFrameScript(WebKitUserContentManager* content, const std::string& source, const char* world) {
+  WebKitUserScript* script =
+      world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
+            : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
 
 // Scheme, host, port and path, without query or fragment: what makes two URIs the same page.
 struct PageAddress {
@@ -127,7 +160,12 @@ TaviWebView::TaviWebView(const Options& options)
                                        [this](WebKitUserContentManager*, WebKitJavascriptResult* result) {
                                          dispatchMessage(result);
                                        }));
-  webkit_user_content_manager_register_script_message_handler(content_.get(), options.messageHandler.c_str());
+  webkit_user_content_manager_register_script_message_handler_in_world(content_.get(), options.messageHandler.c_str(),
+                                                                       bridgeWorld);
+  const std::string type = ScriptLiteral::text("tavi-message:" + options.messageHandler);
+  const std::string handler = ScriptLiteral::text(options.messageHandler);
+  addTopFrameScript(content_.get(), bridgeSource(type, handler), bridgeWorld);
+  addTopFrameScript(content_.get(), pageSource(type, handler), nullptr);
 
   connections_.push_back(connectSignal(
       view_.get(), "decide-policy",

@@ -19,12 +19,13 @@ namespace tavi {
 
 // The web view of every page the application shows, the one ScriptHost. It stays on the page it was given (other
 // navigations and new windows are refused), and script messages only count while that page is
-// shown. The browser's own context menu loses its navigation and inspection items, or is replaced
+// shown, and only from its top frame. The browser's own context menu loses its navigation and inspection items, or is replaced
 // by the application's.
 class TaviWebView final : public ScriptHost {
  public:
   struct Options {
-    // The script message handler the page posts to (window.webkit.messageHandlers.NAME).
+    // The script message handler the page's top frame posts to (window.webkit.messageHandlers.NAME);
+    // frames inside the page have none.
     std::string messageHandler = "tavi";
     // Nothing the page stores (cookies, storage, caches) outlives the process.
     bool ephemeral = false;

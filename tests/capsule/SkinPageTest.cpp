@@ -18,6 +18,7 @@
 #include "platform/GObjectPtr.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/MainLoop.h"
+#include "tests/support/PolicyProbe.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WebPage.h"
 
@@ -197,6 +198,14 @@ TEST_F(SkinPageTest, SaysReadyWithTheWholeScriptInterfaceAndDrawsNothingBeforeAR
                   "song"}));
   EXPECT_EQ(js("document.getElementById('stack').hidden && document.getElementById('mini').hidden"), true);
   EXPECT_EQ(hit({innerWidth() - 60, 40}), "");
+}
+
+TEST_F(SkinPageTest, ItsPolicyRefusesOutsideAddressesAndInjectedScripts) {
+  test::OutsideServer outside;
+  const auto [refused, probe] = test::probePolicy([&](const std::string& s) { return js(s); }, outside.origin());
+  EXPECT_TRUE(refused) << probe.dump();
+  EXPECT_EQ(probe.value("inlineRan", true), false);
+  EXPECT_EQ(outside.requests, 0);
 }
 
 TEST_F(SkinPageTest, RunShowsMinutesEndAndTheLabelAsTextPinnedToTheCorner) {

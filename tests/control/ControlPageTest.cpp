@@ -16,6 +16,7 @@
 #include "tests/support/DesktopTools.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/MainLoop.h"
+#include "tests/support/PolicyProbe.h"
 #include "tests/support/ReadFile.h"
 #include "web/TaviWebView.h"
 
@@ -187,6 +188,15 @@ TEST_F(ControlPageTest, SaysReadyOnceWithItsMusicSectionAndReportsItsHeight) {
   push(idleState());
   unfoldMusic();
   EXPECT_TRUE(test::runMainLoopUntil([&] { return sizes_.back().get<int>() > height.get<int>(); }, 10s));
+}
+
+TEST_F(ControlPageTest, ItsPolicyRefusesOutsideAddressesAndInjectedScripts) {
+  open(Edition::kr);
+  test::OutsideServer outside;
+  const auto [refused, probe] = test::probePolicy([&](const std::string& s) { return js(s); }, outside.origin());
+  EXPECT_TRUE(refused) << probe.dump();
+  EXPECT_EQ(probe.value("inlineRan", true), false);
+  EXPECT_EQ(outside.requests, 0);
 }
 
 TEST_F(ControlPageTest, WithoutTheMusicScriptThePageStillSaysReadyAndLeavesMusicOut) {

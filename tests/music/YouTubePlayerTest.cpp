@@ -26,6 +26,7 @@
 #include "tests/support/GtkTest.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/OtherWindow.h"
+#include "tests/support/PolicyProbe.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/WebPage.h"
 #include "web/ScriptLiteral.h"
@@ -257,6 +258,17 @@ TEST_F(YouTubePlayerTest, ThePageHasThePanelsSizeFromItsFirstLoad) {
   loadAndWait("Ab3_-xYz789");
   EXPECT_FALSE(panelShown());
   EXPECT_EQ(calls("layout"), json::parse("[[356, 200, 356, 200]]"));
+}
+
+TEST_F(YouTubePlayerTest, ItsPolicyRefusesEverythingButYouTubesHost) {
+  start(server_.options());
+  loadAndWait("dQw4w9WgXcQ");
+  // Another port of loopback is another host than the configured YouTube one.
+  test::OutsideServer outside;
+  const auto [refused, probe] = test::probePolicy([&](const std::string& s) { return evaluate(s); }, outside.origin());
+  EXPECT_TRUE(refused) << probe.dump();
+  EXPECT_EQ(probe.value("inlineRan", true), false);
+  EXPECT_EQ(outside.requests, 0);
 }
 
 TEST_F(YouTubePlayerTest, ScriptsReachTheFakePlayerAndItsReportsComeBack) {

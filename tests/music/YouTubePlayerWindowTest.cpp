@@ -90,8 +90,9 @@ TEST_F(YouTubePlayerWindowTest, LoadsThePageWithTheFirstCallAndKeepsThePanelHidd
   player_->pause();
   ASSERT_EQ(page_->loads.size(), 1u);
   EXPECT_EQ(page_->loads[0].second, "http://127.0.0.1:9/");
-  EXPECT_NE(page_->loads[0].first.find("var API = 'http://127.0.0.1:9/iframe_api', ORIGIN = 'http://127.0.0.1:9';"),
+  EXPECT_NE(page_->loads[0].first.find(R"(data-api="http://127.0.0.1:9/iframe_api" data-origin="http://127.0.0.1:9")"),
             std::string::npos);
+  EXPECT_NE(page_->loads[0].first.find("script-src 'sha256-"),  std::string::npos);
   EXPECT_FALSE(panel_->shown);
   EXPECT_TRUE(panel_->frames.empty());
 

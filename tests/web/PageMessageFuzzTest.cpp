@@ -1,10 +1,11 @@
 // A page gone wrong posts thousands of random JSON values to a message handler: the capsule's
-// ("tavi") and the control window's ("ui"). The native side must not crash, must not ask the
+// ("tavi") and the control window's ("ui"); frames inside a page try the same and reach none. The native side must not crash, must not ask the
 // window system for a geometry it cannot have, and must leave only states its rules allow.
 #include <gtest/gtest.h>
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,8 +22,10 @@
 #include "tests/support/AppRig.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/DiagCapture.h"
+#include "tests/support/ForgedPosts.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/MainLoop.h"
+#include "web/ScriptLiteral.h"
 #include "web/TaviWebView.h"
 
 using namespace std::chrono_literals;
@@ -34,7 +37,7 @@ namespace {
 // Seeded, so a finding can be replayed. The values lean towards what the handlers read: the
 // message types and the geometry keys, with numbers at the edges of what JSON carries.
 constexpr const char* fuzzScript = R"JS(
-(function(seed, count, handler, actions) {
+(function(seed, count, send, actions) {
   let s = seed >>> 0;
   const rnd = () => { s = (s * 1664525 + 1013904223) >>> 0; return s / 4294967296; };
   const pick = a => a[Math.floor(rnd() * a.length)];
@@ -63,13 +66,23 @@ constexpr const char* fuzzScript = R"JS(
   for (let i = 0; i < count; ++i) {
     // A page with named actions mostly posts {a: action, v: value}, as its own script does.
     const message = actions && rnd() < 0.8 ? {a: pick(actions), v: value(1)} : value(0);
-    window.webkit.messageHandlers[handler].postMessage(message);
+    send(message);
     ++posted;
   }
-  window.webkit.messageHandlers[handler].postMessage({type: 'fuzz-done', a: 'fuzz-done'});
+  send({type: 'fuzz-done', a: 'fuzz-done'});
   return posted;
 })
 )JS";
+
+// The fuzz script's call, posting each message with `send` (a script function).
+std::string fuzzCall(unsigned seed, int count, const std::string& send, const std::string& actions) {
+  return std::string(fuzzScript) + "(" + std::to_string(seed) + ", " + std::to_string(count) + ", " + send + ", " +
+         actions + ")";
+}
+
+std::string handlerSend(const std::string& handler) {
+  return "m => window.webkit.messageHandlers." + handler + ".postMessage(m)";
+}
 
 class PageMessageFuzzTest : public test::GtkTest {
  protected:
@@ -136,7 +149,7 @@ TEST_F(PageMessageFuzzTest, RandomMessagesNeitherCrashNorUpsetThePanel) {
   skin_->receive(Snapshot{.phase = Phase::run, .end = 1e9, .remain = 10}, Cue{.kind = CueKind::start, .at = 1e9});
   for (unsigned seed : {1u, 2u, 3u}) {
     done_ = false;
-    view_->evaluate(std::string(fuzzScript) + "(" + std::to_string(seed) + ", 3000, 'tavi', null)");
+    view_->evaluate(fuzzCall(seed, 3000, handlerSend("tavi"), "null"));
     ASSERT_TRUE(test::runMainLoopUntil([this] { return done_; }, 120s)) << "seed " << seed;
     EXPECT_GT(panelFrame().width, 0) << "seed " << seed;
   }
@@ -182,7 +195,7 @@ TEST_F(ControlMessageFuzzTest, RandomMessagesLeaveOnlyAllowedStates) {
       R"('chooseFolder','nothing',''])";
   std::size_t rounds = 0;
   for (unsigned seed : {11u, 12u}) {
-    const std::string script = std::string(fuzzScript) + "(" + std::to_string(seed) + ", 2000, 'ui', " + actions + ")";
+    const std::string script = fuzzCall(seed, 2000, handlerSend("ui"), actions);
     webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(window_->view()), script.c_str(), -1, nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
     ++rounds;
@@ -208,6 +221,38 @@ TEST_F(ControlMessageFuzzTest, RandomMessagesLeaveOnlyAllowedStates) {
   // The messages reached the controller, which logs every action it is given.
   for (const char* action : {"ui start", "ui finish", "ui lang", "ui musicSource"})
     EXPECT_NE(diag_.written().find(action), std::string::npos) << action;
+}
+
+// A sandboxed frame's document that fuzzes through every way a frame might post, then holds a
+// sandboxed frame that does the same and tells the top frame it is done.
+std::string fuzzingFrame(unsigned seed, bool nested) {
+  const std::string next = nested ? "const f = document.createElement('iframe'); f.sandbox = 'allow-scripts';"
+                                    " f.srcdoc = " + ScriptLiteral::text(fuzzingFrame(seed + 1, false)) +
+                                    "; document.documentElement.appendChild(f);"
+                                  : "top.postMessage('fuzz-frames-done', '*');";
+  return std::string("<script>") + test::forgeScript + fuzzCall(seed, 2000, "forge", "null") + ";" + next + "</script>";
+}
+
+class FrameMessageFuzzTest : public test::GtkTest {};
+
+TEST_F(FrameMessageFuzzTest, RandomMessagesFromFramesReachNoHandler) {
+  // As the YouTube player's view: a page that embeds frames and may let them navigate.
+  TaviWebView view({.messageHandler = "yt", .ephemeral = true, .stayOnPage = false});
+  std::vector<json> received;
+  view.onMessage = [&](const json& message) { received.push_back(message); };
+  auto window = GObjectPtr<GtkWidget>::ref(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_container_add(GTK_CONTAINER(window.get()), view.widget());
+  gtk_widget_show_all(window.get());
+  view.loadHTML("<!doctype html><body><script>const post = " + handlerSend("yt") +
+                    "; addEventListener('message', e => { if (e.data === 'fuzz-frames-done') post({t: 'frames-done'}) });"
+                    " const f = document.createElement('iframe'); f.sandbox = 'allow-scripts'; f.srcdoc = " +
+                    ScriptLiteral::text(fuzzingFrame(21, true)) + "; document.body.appendChild(f)</script></body>",
+                "https://player.invalid/");
+  const json finished{{"t", "frames-done"}};
+  const bool done = test::runMainLoopUntil([&] { return std::ranges::count(received, finished) > 0; }, 180s);
+  gtk_widget_destroy(window.get());
+  ASSERT_TRUE(done) << "the frames never finished";
+  EXPECT_EQ(received, std::vector<json>{finished});
 }
 
 }  // namespace

@@ -19,9 +19,12 @@
 #include "platform/GObjectPtr.h"
 #include "platform/Signal.h"
 #include "tests/support/DesktopTools.h"
+#include "tests/support/ForgedPosts.h"
 #include "tests/support/GtkTest.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/MainLoop.h"
 #include "tests/support/WebProcesses.h"
+#include "web/ScriptLiteral.h"
 #include "web/TaviWebView.h"
 
 using namespace std::chrono_literals;
@@ -376,6 +379,40 @@ TEST_F(TaviWebViewTest, MessagesComeThroughTheNamedHandlerOnly) {
   ASSERT_TRUE(waitForMessage("ui"));
   settle(300ms);
   EXPECT_EQ(messages_, (std::vector<nlohmann::json>{{{"type", "ui"}}}));
+}
+
+// Serves the text at `data` (a std::string) as an HTML page.
+void serveHTML(SoupServer*, SoupServerMessage* message, const char*, GHashTable*, gpointer data) {
+  const auto* body = static_cast<const std::string*>(data);
+  soup_server_message_set_status(message, SOUP_STATUS_OK, nullptr);
+  soup_server_message_set_response(message, "text/html", SOUP_MEMORY_COPY, body->data(), body->size());
+}
+
+TEST_F(TaviWebViewTest, FramesInsideThePageReachNoHandler) {
+  // A frame of another origin (a server on loopback), and inside it a sandboxed one, each trying
+  // every handler name every way; then they tell the top frame, which alone may post.
+  const std::string child = std::string("<!doctype html><script>") + test::forgeScript +
+                            "forge({type: 'forged', from: 'child'}); top.postMessage('child-done', '*');"
+                            " const f = document.createElement('iframe'); f.sandbox = 'allow-scripts';"
+                            " f.srcdoc = '<script>' + forge.toString() + ' forge({type: \"forged\", from: \"grandchild\"});"
+                            " top.postMessage(\"grandchild-done\", \"*\")<\\/script>';"
+                            " document.documentElement.appendChild(f)</script>";
+  test::LoopbackServer server;
+  server.handle("/child", &serveHTML, const_cast<std::string*>(&child));
+  for (const std::string handler : {"tavi", "ui", "yt"}) {
+    SCOPED_TRACE(handler);
+    showView({.messageHandler = handler, .ephemeral = true, .stayOnPage = false});
+    messages_.clear();
+    view_->loadHTML("<!doctype html><script>const post = m => window.webkit.messageHandlers[" +
+                        ScriptLiteral::text(handler) + "].postMessage(m); const done = new Set();"
+                        " addEventListener('message', e => { done.add(String(e.data));"
+                        " if (done.has('child-done') && done.has('grandchild-done')) post({type: 'frames-done'}) });"
+                        " post({type: 'top'})</script><iframe src='http://" + server.host() + "/child'></iframe>",
+                    fileURI(root / "frames.html"));
+    ASSERT_TRUE(waitForMessage("frames-done")) << "the frames never ran";
+    settle(500ms);
+    EXPECT_EQ(messages_, (std::vector<nlohmann::json>{{{"type", "top"}}, {{"type", "frames-done"}}}));
+  }
 }
 
 }  // namespace
