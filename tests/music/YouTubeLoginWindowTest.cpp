@@ -272,30 +272,34 @@ TEST_F(YouTubeLoginWindowTest, OpeningBeforeAnyCheckAndFindingASignInClosesItSoo
   EXPECT_FALSE(login->isOpen());
 }
 
-// Only the application's windows hear its accelerators; the sign-in window is one of them.
+// Only the application's windows hear its accelerators; the sign-in window is one of them. The
+// application really runs: only the end of a run takes a started application down whole.
 TEST_F(YouTubeLoginWindowTest, CtrlWClosesTheWindowAndCtrlQQuits) {
   auto app = GObjectPtr<GtkApplication>::adopt(gtk_application_new("org.daveviduz.LoginAccelsTest", G_APPLICATION_NON_UNIQUE));
-  ASSERT_TRUE(g_application_register(G_APPLICATION(app.get()), nullptr, nullptr));
-  installWindowAccels(app.get());
+  bool closedByKey = false;
   bool quit = false;
-  SignalConnection quitting = connectSignal(g_action_map_lookup_action(G_ACTION_MAP(app.get()), "quit"), "activate",
-                                            [&](GSimpleAction*, GVariant*) { quit = true; });
-  login = YouTubeLoginWindow::create(scheduler, {server.host(), server.host(), app.get()});
-  login->onClosed = [this] { ++closings; };
-  showAndWaitForThePage();
-  const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(login->window())));
-  ASSERT_TRUE(test::waitUntil([&] { return test::activeWindow() == xid; }));
-
-  ASSERT_TRUE(test::runTool({"xdotool", "key", "ctrl+w"}).has_value());
-  ASSERT_TRUE(test::runMainLoopUntil([&] { return !login->isOpen(); }, 10s)) << "Ctrl+W left the window open";
-  scheduler.runPending();
+  auto activated = connectSignal(app.get(), "activate", [&](GApplication* application) {
+    g_application_hold(application);
+    installWindowAccels(GTK_APPLICATION(application));
+    SignalConnection quitting = connectSignal(g_action_map_lookup_action(G_ACTION_MAP(application), "quit"),
+                                              "activate", [&](GSimpleAction*, GVariant*) { quit = true; });
+    login = YouTubeLoginWindow::create(scheduler, {server.host(), server.host(), GTK_APPLICATION(application)});
+    login->onClosed = [this] { ++closings; };
+    showAndWaitForThePage();
+    const unsigned long xid = gdk_x11_window_get_xid(gtk_widget_get_window(GTK_WIDGET(login->window())));
+    if (test::waitUntil([&] { return test::activeWindow() == xid; }) && test::runTool({"xdotool", "key", "ctrl+w"}))
+      closedByKey = test::runMainLoopUntil([&] { return !login->isOpen(); }, 10s);
+    scheduler.runPending();
+    login->show();
+    if (test::waitUntil([&] { return test::activeWindow() == xid; }) && test::runTool({"xdotool", "key", "ctrl+q"}))
+      test::runMainLoopUntil([&] { return quit; }, 10s);
+    login.reset();
+    g_application_release(application);
+  });
+  EXPECT_EQ(g_application_run(G_APPLICATION(app.get()), 0, nullptr), 0);
+  EXPECT_TRUE(closedByKey) << "Ctrl+W left the window open";
   EXPECT_EQ(closings, 1) << "closed as by its close button";
-
-  login->show();
-  ASSERT_TRUE(test::waitUntil([&] { return test::activeWindow() == xid; }));
-  ASSERT_TRUE(test::runTool({"xdotool", "key", "ctrl+q"}).has_value());
-  EXPECT_TRUE(test::runMainLoopUntil([&] { return quit; }, 10s)) << "Ctrl+Q did not reach the application";
-  login.reset();
+  EXPECT_TRUE(quit) << "Ctrl+Q did not reach the application";
 }
 
 // A sign-in outlives the program: one process signs in, a later one finds it. The test runs
