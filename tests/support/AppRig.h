@@ -10,6 +10,8 @@
 
 #include "base/JsonSettingsStore.h"
 #include "faces/AppParts.h"
+#include "remote/PartsDesk.h"
+#include "remote/PhoneRemote.h"
 #include "shortcuts/HotKeys.h"
 #include "shortcuts/ShortcutSetup.h"
 #include "tests/support/FakeChimePlayer.h"
@@ -17,9 +19,11 @@
 #include "tests/support/FakeDisplays.h"
 #include "tests/support/FakeHotKeyService.h"
 #include "tests/support/FakeMusicPlayers.h"
+#include "tests/support/FakeNetworkAddresses.h"
 #include "tests/support/FakeOverlayWindow.h"
 #include "tests/support/FakePage.h"
 #include "tests/support/FakePlayerPanel.h"
+#include "tests/support/FakeRemoteServer.h"
 #include "tests/support/FakeScheduler.h"
 #include "timer/Clock.h"
 
@@ -118,6 +122,12 @@ struct AppRig {
   // An X11 session unless a test says otherwise.
   std::optional<ShortcutSetup> shortcutSetup{std::in_place, DesktopSession{}, &customShortcuts, program};
 
+  FakeRemoteServer remoteServer;
+  FakeNetworkAddresses networkAddresses;
+  PartsDesk remoteDesk{engine, *playlist};
+  // Off until a test turns it on; the rate limits read a clock that stands still.
+  PhoneRemote remote{remoteDesk, remoteServer, networkAddresses, settings, RemotePages{}, [] { return 0.0; }};
+
   // The shortcuts' situation in another kind of session.
   void useSession(DesktopSession session) { shortcutSetup.emplace(std::move(session), &customShortcuts, program); }
 
@@ -131,8 +141,8 @@ struct AppRig {
   AppParts parts() { return parts(faces); }
   // The same parts with the faces redrawn by another scheduler (the main loop's, under the desktop).
   AppParts parts(StaleFaces& redrawn) {
-    return {engine, displays, *overlay, skin, *capsule, *playlist, *musicHub, *ytPlayer, login,
-            *chime, *chimePlayer, *hotKeys, *shortcutSetup, settings, shell, redrawn};
+    return {engine,       displays, *overlay,       skin,   *capsule, *playlist, *musicHub, *ytPlayer, login,
+            *chime,       *chimePlayer, *hotKeys, *shortcutSetup, remote, settings, shell,     redrawn};
   }
 };
 
