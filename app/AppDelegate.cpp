@@ -265,8 +265,7 @@ void AppDelegate::makeRemote() {
   remoteDesk_ = std::make_unique<PartsDesk>(*engine_, *playlist_);
   const auto pages =
       RemotePages::load(AppInfo::main().directory() / "Skin" / "remote", Edition::current().isGlobal() ? "en" : "ko");
-  remote_ = std::make_unique<PhoneRemote>(*remoteDesk_, *remoteServer_, *networkAddresses_, settings_, pages,
-                                          +[] { return static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC; });
+  remote_ = std::make_unique<PhoneRemote>(*remoteDesk_, *remoteServer_, *networkAddresses_, settings_, pages);
   remote_->onChange = [this] { refreshFaces(); };
   // What the engine does not publish (the music, its title) reaches phones with the faces.
   remoteFace_ = faces_->join([this] { remote_->changed(); });

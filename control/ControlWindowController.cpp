@@ -47,7 +47,7 @@ ControlWindowController::ControlWindowController(AppParts parts, ScriptHost& pag
       lecture_(lecture),
       queue_(page),
       links_(parts.shell, clipboard, surface),
-      remote_(parts.remote, parts.settings, clipboard) {
+      remote_(parts.remote, clipboard) {
   page_.onMessage = [this](const nlohmann::json& body) { handleMessage(body); };
   page_.onTerminated = [this] { webProcessTerminated(); };
   surface_.onClosed = [this] { windowClosed(); };

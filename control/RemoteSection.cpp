@@ -5,8 +5,8 @@
 
 namespace tavi {
 
-RemoteSection::RemoteSection(PhoneRemote& remote, const SettingsStore& settings, ClipboardWriter& clipboard)
-    : remote_(remote), settings_(settings), clipboard_(clipboard) {}
+RemoteSection::RemoteSection(PhoneRemote& remote, ClipboardWriter& clipboard)
+    : remote_(remote), clipboard_(clipboard) {}
 
 bool RemoteSection::handles(std::string_view action) {
   return action == "remoteOn" || action == "remoteNewCode" || action == "remoteCopy";
@@ -37,7 +37,7 @@ nlohmann::json RemoteSection::state() const {
       {"qr", link ? qrOf(*link) : ""},
       {"addresses", addresses},
       {"loopbackOnly", on && addresses.empty()},
-      {"failed", !on && settings_.boolean(PhoneRemote::onKey).value_or(false)},
+      {"failed", remote_.failed()},
   };
   if (const auto port = remote_.port()) state["port"] = *port;
   if (notice_) state["notice"] = *notice_;

@@ -6,7 +6,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/SettingsStore.h"
 #include "links/ClipboardWriter.h"
 #include "remote/PhoneRemote.h"
 
@@ -18,12 +17,12 @@ namespace tavi {
 class RemoteSection {
  public:
   // All must outlive the section.
-  RemoteSection(PhoneRemote& remote, const SettingsStore& settings, ClipboardWriter& clipboard);
+  RemoteSection(PhoneRemote& remote, ClipboardWriter& clipboard);
 
   static bool handles(std::string_view action);
   void perform(const std::string& action, const nlohmann::json& value);
   // {on, link, qr (a data: URL, empty when the link makes none), addresses, port, loopbackOnly
-  // (on, but no address a phone can reach), failed (wanted on, but not listening), notice (the
+  // (on, but no address a phone can reach), failed (it could not listen), notice (the
   // last copy or new code, until the next change)}.
   nlohmann::json state() const;
 
@@ -31,7 +30,6 @@ class RemoteSection {
   const std::string& qrOf(const std::string& link) const;
 
   PhoneRemote& remote_;
-  const SettingsStore& settings_;
   ClipboardWriter& clipboard_;
   std::optional<std::string> notice_;
   // The code is drawn again only when the link changes, not at every push.

@@ -19,13 +19,17 @@ bool PhoneRemote::on() const { return port_.has_value(); }
 
 bool PhoneRemote::setOn(bool on) {
   if (on == this->on()) return true;
+  failed_ = false;
   if (on) {
     if (token_.empty()) token_ = RemoteToken::make();
-    if (token_.empty()) return false;
-    api_.setToken(token_);
-    port_ = server_.listen(api_, preferredPort);
+    if (!token_.empty()) {
+      api_.setToken(token_);
+      port_ = server_.listen(api_, preferredPort);
+    }
     if (!port_) {
       Diag::log("리모컨을 켜지 못함");
+      failed_ = true;
+      announce();
       return false;
     }
     // A phone that connects gets the state then; only later changes go out.

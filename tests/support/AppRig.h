@@ -87,6 +87,8 @@ struct AppRig {
                                 rigDisplay("PROJECTOR", "EPSON PJ", {1440, 0, 1920, 1080}, false)}) {}
   explicit AppRig(std::vector<DisplayInfo> screens) {
     displays.list = std::move(screens);
+    // A laptop on a home Wi-Fi.
+    networkAddresses.list = {"192.168.0.23", "fd12:3456:789a::1"};
     overlay = std::make_unique<OverlayController>(skin, overlayWindow, displays, settings);
   }
 
@@ -125,8 +127,8 @@ struct AppRig {
   FakeRemoteServer remoteServer;
   FakeNetworkAddresses networkAddresses;
   PartsDesk remoteDesk{engine, *playlist};
-  // Off until a test turns it on; the rate limits read a clock that stands still.
-  PhoneRemote remote{remoteDesk, remoteServer, networkAddresses, settings, RemotePages{}, [] { return 0.0; }};
+  // Off until a test turns it on.
+  PhoneRemote remote{remoteDesk, remoteServer, networkAddresses, settings, RemotePages{}};
 
   // The shortcuts' situation in another kind of session.
   void useSession(DesktopSession session) { shortcutSetup.emplace(std::move(session), &customShortcuts, program); }
