@@ -22,6 +22,7 @@
     remoteQr: ['휴대폰 리모컨을 여는 QR 코드', 'QR code that opens the phone remote'],
     remoteScan: ['휴대폰 카메라로 QR 코드를 찍으세요', "Scan the QR code with the phone's camera"],
     remoteLinkCap: ['또는 휴대폰에서 이 링크를 여세요', 'Or open this link on the phone'],
+    remoteLinkHere: ['이 링크는 이 컴퓨터에서만 열려요', 'This link opens on this computer only'],
     remoteCopy: ['링크 복사', 'Copy link'],
     remoteAddresses: [port => '이 컴퓨터의 주소 (포트 ' + port + ')', port => "This computer's addresses (port " + port + ')'],
     remoteHelp: [port => '휴대폰이 열지 못하면: 둘 다 같은 와이파이인지 보세요 (손님용 와이파이는 막혀 있을 수 있어요). 방화벽에서 TCP 포트 ' + port + '를 허용하세요.',
@@ -69,6 +70,7 @@
     show($('remoteLoopback'), !nearby);
     // A code of this computer's own address would send the phone nowhere.
     show($('remoteCode'), showCode(str(remote.qr)) && nearby);
+    setText($('remoteLinkCap'), text(nearby ? 'remoteLinkCap' : 'remoteLinkHere'));
     const link = str(remote.link);
     setText($('remoteLink'), link);
     $('remoteCopy').disabled = !link;
