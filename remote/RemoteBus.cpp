@@ -17,12 +17,6 @@ std::string introspection(const std::string& interface) {
 
 }  // namespace
 
-std::string RemoteBus::objectPath(std::string_view appId) {
-  std::string path = "/";
-  for (const char c : appId) path += c == '.' ? '/' : c == '-' ? '_' : c;
-  return path + "/remote";
-}
-
 RemoteBus::RemoteBus(GDBusConnection* bus, std::string appId, PhoneRemote& remote)
     : bus_(GObjectPtr<GDBusConnection>::ref(bus)),
       appId_(std::move(appId)),

@@ -20,7 +20,12 @@ class PhoneRemote;
 class RemoteBus {
  public:
   // The object's path: GApplication's own path for `appId` (as GLib derives it) + "/remote".
-  static std::string objectPath(std::string_view appId);
+  // Inline, as the launcher reaches it without the desktop part.
+  static std::string objectPath(std::string_view appId) {
+    std::string path = "/";
+    for (const char c : appId) path += c == '.' ? '/' : c == '-' ? '_' : c;
+    return path + "/remote";
+  }
   static std::string interfaceName(std::string_view appId) { return std::string(appId) + ".Remote"; }
   // The error a call answers when the remote could not listen, or is off for a new code.
   static std::string errorName(std::string_view appId) { return interfaceName(appId) + ".Error.Failed"; }
