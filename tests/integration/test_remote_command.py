@@ -100,3 +100,20 @@ class RemoteCommandTest(AppTestCase):
         self.assertTrue(relaunched)
         self.assertNotEqual(relaunched.group(3), token)
         self.assertEqual(state(int(relaunched.group(2)), relaunched.group(3))[0], 200)
+
+    def test_with_every_port_taken_it_says_so_in_one_line(self):
+        held = []
+        self.addCleanup(lambda: [s.close() for s in held])
+        for port in range(47230, 47250):
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            # Closed connections of earlier tests may linger on these ports.
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            s.bind(("0.0.0.0", port))
+            s.listen()
+            held.append(s)
+        self.app.start()
+        self.assertTrue(wait_until(lambda: "ui ready" in self.app.debug_log(), timeout=60))
+        done = remote(self.app)
+        self.assertEqual((done.returncode, done.stdout), (1, ""))
+        self.assertEqual(len(done.stderr.splitlines()), 1, done.stderr)
+        self.assertTrue(self.app.alive())
