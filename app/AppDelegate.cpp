@@ -285,8 +285,8 @@ void AppDelegate::makeFaces() {
 }
 
 AppParts AppDelegate::parts() {
-  return {*engine_,  *displays_,   *overlay_, *skin_,          *capsule_, *playlist_, *musicHub_, *ytPlayer_, *ytLogin_,
-          *chime_,   *chimePlayer_, *hotKeys_, *shortcutSetup_, *remote_,  settings_,  *this,      *faces_};
+  return {*engine_, *displays_,    *overlay_, *skin_,          *capsule_, *playlist_, *musicHub_, *ytPlayer_, *ytLogin_,
+          *chime_,  *chimePlayer_, *hotKeys_, *shortcutSetup_, *remote_,  settings_,  *this,      *faces_};
 }
 
 void AppDelegate::refreshFaces() {

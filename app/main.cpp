@@ -1,7 +1,6 @@
 // The program's entry: answers --version, writes a slide deck, hands --lecture-picture to its own
 // program, switches the running timer's phone remote, hands links to a running instance, or loads
-// the desktop part. Only GIO is linked here, so
-// forwarding a link stays fast.
+// the desktop part. Only GIO is linked here, so forwarding a link stays fast.
 #include <dlfcn.h>
 #include <unistd.h>
 

@@ -143,8 +143,8 @@ struct AppRig {
   AppParts parts() { return parts(faces); }
   // The same parts with the faces redrawn by another scheduler (the main loop's, under the desktop).
   AppParts parts(StaleFaces& redrawn) {
-    return {engine,       displays, *overlay,       skin,   *capsule, *playlist, *musicHub, *ytPlayer, login,
-            *chime,       *chimePlayer, *hotKeys, *shortcutSetup, remote, settings, shell,     redrawn};
+    return {engine, displays,     *overlay, skin,           *capsule, *playlist, *musicHub, *ytPlayer, login,
+            *chime, *chimePlayer, *hotKeys, *shortcutSetup, remote,   settings,  shell,     redrawn};
   }
 };
 
