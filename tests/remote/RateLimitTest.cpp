@@ -1,45 +1,51 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+
 #include "remote/RateLimit.h"
 
 using namespace tavi;
 
+namespace {
+
+struct Take {
+  std::string client;
+  double now;
+  bool given;
+};
+
+// Takes in order, each expected given or refused.
+void expectTakes(RateLimit& limit, std::initializer_list<Take> takes) {
+  int step = 0;
+  for (const Take& take : takes)
+    EXPECT_EQ(limit.take(take.client, take.now), take.given) << "step " << step++ << ": " << take.client << " at " << take.now;
+}
+
+}  // namespace
+
 TEST(RateLimit, GivesTheBurstThenRefillsAtItsRate) {
   RateLimit limit(3, 2);
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(limit.take("a", 10)) << i;
-  EXPECT_FALSE(limit.take("a", 10));
-  EXPECT_FALSE(limit.take("a", 10.4));
-  EXPECT_TRUE(limit.take("a", 10.5));
-  EXPECT_FALSE(limit.take("a", 10.5));
-  // A long quiet fills the bucket, never beyond the burst.
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(limit.take("a", 1000)) << i;
-  EXPECT_FALSE(limit.take("a", 1000));
+  expectTakes(limit, {{"a", 10, true}, {"a", 10, true}, {"a", 10, true}, {"a", 10, false},
+                      {"a", 10.4, false}, {"a", 10.5, true}, {"a", 10.5, false},
+                      // A long quiet fills the bucket, never beyond the burst.
+                      {"a", 1000, true}, {"a", 1000, true}, {"a", 1000, true}, {"a", 1000, false}});
 }
 
 TEST(RateLimit, EachClientHasItsOwnBucket) {
   RateLimit limit(1, 1);
-  EXPECT_TRUE(limit.take("192.168.1.20", 0));
-  EXPECT_FALSE(limit.take("192.168.1.20", 0));
-  EXPECT_TRUE(limit.take("192.168.1.21", 0));
-  EXPECT_TRUE(limit.take("fd00::20", 0));
+  expectTakes(limit, {{"192.168.1.20", 0, true}, {"192.168.1.20", 0, false}, {"192.168.1.21", 0, true},
+                      {"fd00::20", 0, true}});
 }
 
 TEST(RateLimit, AClockThatGoesBackGivesNothingBack) {
   RateLimit limit(1, 1);
-  EXPECT_TRUE(limit.take("a", 100));
-  EXPECT_FALSE(limit.take("a", 50));
-  EXPECT_FALSE(limit.take("a", 100.5));
-  EXPECT_TRUE(limit.take("a", 101));
+  expectTakes(limit, {{"a", 100, true}, {"a", 50, false}, {"a", 100.5, false}, {"a", 101, true}});
 }
 
 TEST(RateLimit, AFloodOfNewClientsForgetsTheQuietOnesAndNotTheBusyOne) {
   RateLimit limit(1, 0.001, 2);
-  EXPECT_TRUE(limit.take("busy", 0));
-  EXPECT_TRUE(limit.take("quiet", 1));
-  EXPECT_FALSE(limit.take("busy", 2));
   // The third client takes the place of the one quiet the longest.
-  EXPECT_TRUE(limit.take("new", 3));
-  EXPECT_FALSE(limit.take("busy", 4));
-  EXPECT_TRUE(limit.take("quiet", 5));
-  EXPECT_FALSE(limit.take("busy", 6));
+  expectTakes(limit, {{"busy", 0, true}, {"quiet", 1, true}, {"busy", 2, false}, {"new", 3, true},
+                      {"busy", 4, false}, {"quiet", 5, true}, {"busy", 6, false}});
 }
