@@ -84,6 +84,15 @@ TEST_F(PhoneRemoteTest, AServerThatCannotListenLeavesItOff) {
   EXPECT_EQ(remote.pairingLink(), std::nullopt);
   EXPECT_NE(settings.boolean(PhoneRemote::onKey), true);
   EXPECT_EQ(changes, 0);
+
+  // A launch that could not listen keeps the switch on for the next one, until it is turned off.
+  settings.set(PhoneRemote::onKey, true);
+  remote.restore();
+  EXPECT_FALSE(remote.on());
+  EXPECT_EQ(settings.boolean(PhoneRemote::onKey), true);
+  EXPECT_TRUE(remote.setOn(false));
+  EXPECT_EQ(settings.boolean(PhoneRemote::onKey), false);
+  EXPECT_EQ(server.stops, 0);
 }
 
 TEST_F(PhoneRemoteTest, RestoreTurnsItOnOnlyAsTheSettingsLeftIt) {
