@@ -18,29 +18,37 @@ void PhoneRemote::restore() {
 bool PhoneRemote::on() const { return port_.has_value(); }
 
 bool PhoneRemote::setOn(bool on) {
-  if (on == this->on()) return true;
-  failed_ = false;
-  if (on) {
-    if (token_.empty()) token_ = RemoteToken::make();
-    if (!token_.empty()) {
-      api_.setToken(token_);
-      port_ = server_.listen(api_, preferredPort);
+  if (!on) {
+    // Kept off even when it never came on: a launch that could not listen leaves the wish behind.
+    settings_.set(onKey, false);
+    // Switched off, a failure is no longer worth telling.
+    const bool hadFailed = std::exchange(failed_, false);
+    if (this->on()) {
+      server_.stop();
+      port_.reset();
+      Diag::log("리모컨 끔");
+    } else if (!hadFailed) {
+      return true;
     }
-    if (!port_) {
-      Diag::log("리모컨을 켜지 못함");
-      failed_ = true;
-      announce();
-      return false;
-    }
-    // A phone that connects gets the state then; only later changes go out.
-    sent_ = api_.event();
-    Diag::log("리모컨 켬 포트 " + std::to_string(*port_));
-  } else {
-    server_.stop();
-    port_.reset();
-    Diag::log("리모컨 끔");
+    announce();
+    return true;
   }
-  settings_.set(onKey, on);
+  if (this->on()) return true;
+  if (token_.empty()) token_ = RemoteToken::make();
+  if (!token_.empty()) {
+    api_.setToken(token_);
+    port_ = server_.listen(api_, preferredPort);
+  }
+  failed_ = !port_;
+  if (failed_) {
+    Diag::log("리모컨을 켜지 못함");
+    announce();
+    return false;
+  }
+  // A phone that connects gets the state then; only later changes go out.
+  sent_ = api_.event();
+  Diag::log("리모컨 켬 포트 " + std::to_string(*port_));
+  settings_.set(onKey, true);
   announce();
   return true;
 }
