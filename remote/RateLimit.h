@@ -16,7 +16,7 @@ class RateLimit {
   bool take(const std::string& client, double now);
 
  private:
-  ...
+  std::map<std::string, double> tokens_;
 };
 
 }  // namespace tavi

@@ -35,7 +35,11 @@ class RemoteAPI {
   std::string event() const;
 
  private:
-  ...
+  RemoteResponse api(const RemoteRequest& request);
+
+  RemoteDesk& desk_;
+  RemotePages pages_;
+  std::string token_;
 };
 
 }  // namespace tavi
