@@ -1,5 +1,7 @@
 #include "remote/SoupRemoteServer.h"
 
+#include <netinet/in.h>
+
 #include <algorithm>
 
 #include "outputs/Diag.h"
@@ -31,24 +33,48 @@ RemoteRequest requestFrom(SoupServerMessage* message) {
   return request;
 }
 
-// Both families where the machine has both; IPv4 alone where IPv6 cannot listen. False when the
-// port is taken.
-bool listenOn(SoupServer* server, int port, std::string& failure) {
-  for (auto options : {SoupServerListenOptions(0), SOUP_SERVER_LISTEN_IPV4_ONLY}) {
-    g_autoptr(GError) error = nullptr;
-    if (soup_server_listen_all(server, static_cast<guint>(port), options, &error)) return true;
-    failure = error->message;
-    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_ADDRESS_IN_USE)) return false;
-  }
-  return false;
+// A whole classroom's phones connecting at once wait in the kernel's queue, not in retries.
+constexpr int backlog = 4 * RemoteServer::maxConnections;
+
+GObjectPtr<GSocket> listeningSocket(GSocketFamily family, int port, GError** error) {
+  auto socket = GObjectPtr<GSocket>::adopt(g_socket_new(family, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, error));
+  if (!socket) return {};
+  // The IPv4 socket takes IPv4; this one stays IPv6.
+  if (family == G_SOCKET_FAMILY_IPV6 && !g_socket_set_option(socket.get(), IPPROTO_IPV6, IPV6_V6ONLY, TRUE, error))
+    return {};
+  auto any = GObjectPtr<GInetAddress>::adopt(g_inet_address_new_any(family));
+  auto address = GObjectPtr<GSocketAddress>::adopt(g_inet_socket_address_new(any.get(), static_cast<guint16>(port)));
+  g_socket_set_listen_backlog(socket.get(), backlog);
+  if (!g_socket_bind(socket.get(), address.get(), TRUE, error) || !g_socket_listen(socket.get(), error)) return {};
+  return socket;
 }
 
-// The port the first listener took (the one asked for, or the one given for 0).
-int boundPort(SoupServer* server) {
-  GSList* uris = soup_server_get_uris(server);
-  const int port = uris ? g_uri_get_port(static_cast<GUri*>(uris->data)) : 0;
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  return port;
+int localPort(GSocket* socket) {
+  auto address = GObjectPtr<GSocketAddress>::adopt(g_socket_get_local_address(socket, nullptr));
+  return address ? g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(address.get())) : 0;
+}
+
+// IPv4 and, where the machine has it, IPv6 on one port; the port, none when it is taken (or
+// cannot be listened on).
+std::optional<int> listenOn(SoupServer* server, int port, std::string& failure) {
+  g_autoptr(GError) error = nullptr;
+  const auto v4 = listeningSocket(G_SOCKET_FAMILY_IPV4, port, &error);
+  const int bound = v4 ? localPort(v4.get()) : 0;
+  const auto v6 = v4 ? listeningSocket(G_SOCKET_FAMILY_IPV6, bound, &error) : GObjectPtr<GSocket>();
+  // Without IPv6 the remote still works on IPv4; with the port taken on IPv6 it moves on.
+  if (!v4 || (!v6 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_ADDRESS_IN_USE))) {
+    failure = error ? error->message : "";
+    return std::nullopt;
+  }
+  g_clear_error(&error);
+  for (GSocket* socket : {v4.get(), v6.get()}) {
+    if (socket && !soup_server_listen_socket(server, socket, SoupServerListenOptions(0), &error)) {
+      failure = error->message;
+      soup_server_disconnect(server);
+      return std::nullopt;
+    }
+  }
+  return bound;
 }
 
 }  // namespace
@@ -67,7 +93,7 @@ std::optional<int> SoupRemoteServer::listen(RemoteAPI& api, int port) {
   api_ = &api;
   std::string failure;
   for (int candidate = port; candidate <= last; ++candidate)
-    if (listenOn(server_.get(), candidate, failure)) return boundPort(server_.get());
+    if (const auto bound = listenOn(server_.get(), candidate, failure)) return bound;
   Diag::log("remote: cannot listen on ports " + std::to_string(port) + "-" + std::to_string(last) + ": " + failure);
   stop();
   return std::nullopt;
