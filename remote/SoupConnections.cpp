@@ -58,7 +58,8 @@ bool SoupConnections::admit(GSocket* socket, SoupServerMessage* message) {
   g_socket_set_timeout(socket, idleSeconds);
   auto connection = std::make_unique<Connection>();
   connection->first = GObjectPtr<SoupServerMessage>::ref(message);
-  connection->closed = connectSignal(message, "disconnected", [this, socket](SoupServerMessage*) { open_.erase(socket); });
+  connection->closed =
+      connectSignal(message, "disconnected", [this, socket](SoupServerMessage*) { open_.erase(socket); });
   open_.emplace(socket, std::move(connection));
   return true;
 }

@@ -14,6 +14,8 @@ namespace tavi {
 namespace {
 
 constexpr int highestPort = 65535;
+// A whole classroom's phones connecting at once wait in the kernel's queue, not in retries.
+constexpr int backlog = 4 * RemoteServer::maxConnections;
 
 RemoteRequest requestFrom(SoupServerMessage* message) {
   RemoteRequest request{.method = soup_server_message_get_method(message),
@@ -32,9 +34,6 @@ RemoteRequest requestFrom(SoupServerMessage* message) {
   request.client = client ? client : "";
   return request;
 }
-
-// A whole classroom's phones connecting at once wait in the kernel's queue, not in retries.
-constexpr int backlog = 4 * RemoteServer::maxConnections;
 
 GObjectPtr<GSocket> listeningSocket(GSocketFamily family, int port, GError** error) {
   auto socket = GObjectPtr<GSocket>::adopt(g_socket_new(family, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, error));
@@ -66,6 +65,7 @@ std::optional<int> listenOn(SoupServer* server, int port, std::string& failure) 
     failure = error ? error->message : "";
     return std::nullopt;
   }
+  if (!v6) Diag::log(std::string("remote: IPv4 only: ") + error->message);
   g_clear_error(&error);
   for (GSocket* socket : {v4.get(), v6.get()}) {
     if (socket && !soup_server_listen_socket(server, socket, SoupServerListenOptions(0), &error)) {
@@ -86,7 +86,8 @@ SoupRemoteServer::~SoupRemoteServer() { stop(); }
 std::optional<int> SoupRemoteServer::listen(RemoteAPI& api, int port) {
   stop();
   // Paths reach the API as they came, undecoded.
-  server_ = GObjectPtr<SoupServer>::adopt(static_cast<SoupServer*>(g_object_new(SOUP_TYPE_SERVER, "raw-paths", TRUE, nullptr)));
+  server_ = GObjectPtr<SoupServer>::adopt(
+      static_cast<SoupServer*>(g_object_new(SOUP_TYPE_SERVER, "raw-paths", TRUE, nullptr)));
   connections_ = std::make_unique<SoupConnections>(server_.get());
   soup_server_add_handler(server_.get(), nullptr, &SoupRemoteServer::handle, this, nullptr);
   const int last = port == 0 ? 0 : std::min(port + portTries - 1, highestPort);

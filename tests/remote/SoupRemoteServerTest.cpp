@@ -327,7 +327,8 @@ TEST_F(SoupRemoteServerTest, StreamsPastTheLimitAreRefusedUntilAPhoneHangsUp) {
 TEST_F(SoupRemoteServerTest, ABodyPastTheLimitIsRefusedWithoutBeingRead) {
   const std::string head = "POST /api/command HTTP/1.1\r\nHost: phone\r\nAuthorization: " + bearer() + "\r\n";
   const std::string finish = R"({"a":"finish"})";
-  const std::string thousand = chunk(std::string(1000, 'x'));
+  std::string fiveThousand;
+  for (int i = 0; i < 5; ++i) fiveThousand += chunk(std::string(1000, 'x'));
   struct Case {
     const char* name;
     std::string request;
@@ -336,8 +337,7 @@ TEST_F(SoupRemoteServerTest, ABodyPastTheLimitIsRefusedWithoutBeingRead) {
   // Neither refused body is sent whole: the answer cannot wait for its end.
   const Case cases[] = {
       {"announced as 1 MB", head + "Content-Length: 1048576\r\n\r\n", "HTTP/1.1 413"},
-      {"chunked past 4 KB", head + "Transfer-Encoding: chunked\r\n\r\n" + thousand + thousand + thousand + thousand + thousand,
-       "HTTP/1.1 413"},
+      {"chunked past 4 KB", head + "Transfer-Encoding: chunked\r\n\r\n" + fiveThousand, "HTTP/1.1 413"},
       {"chunked within the limit",
        head + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n" + chunk(finish) + chunk(""),
        "HTTP/1.1 200"},
