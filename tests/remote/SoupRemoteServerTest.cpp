@@ -296,6 +296,14 @@ TEST_F(SoupRemoteServerTest, AnEventStreamStartsWithTheStateCarriesEachBroadcast
   EXPECT_TRUE(phone.received().ends_with("\r\n0\r\n\r\n")) << phone.received();
 }
 
+TEST_F(SoupRemoteServerTest, AQuietStreamGetsAKeepAliveComment) {
+  RawClient phone("127.0.0.1", port_, eventsRequest());
+  const auto period = std::chrono::seconds(static_cast<int>(SoupEventStreams::keepAliveSeconds));
+  EXPECT_TRUE(test::runMainLoopUntil([&] { return phone.got(SoupEventStreams::keepAlive); }, period + patience))
+      << phone.received();
+  EXPECT_TRUE(phone.got(api_.event()));
+}
+
 TEST_F(SoupRemoteServerTest, StreamsPastTheLimitAreRefusedUntilAPhoneHangsUp) {
   const std::string first = api_.event();
   std::vector<std::unique_ptr<RawClient>> phones;
