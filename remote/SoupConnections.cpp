@@ -2,7 +2,7 @@
 
 #include "platform/GObjectPtr.h"
 #include "remote/RemoteAPI.h"
-#include "remote/RemoteError.h"
+#include "remote/RemoteAnswers.h"
 #include "remote/RemoteServer.h"
 #include "remote/SoupReply.h"
 
@@ -16,7 +16,7 @@ bool announcesTooMuch(SoupServerMessage* message) {
          soup_message_headers_get_content_length(headers) > static_cast<goffset>(RemoteAPI::maxBody);
 }
 
-void refuseBody(SoupServerMessage* message) { replyAndClose(message, remoteError(413, "body too large")); }
+void refuseBody(SoupServerMessage* message) { replyAndClose(message, withRemoteHeaders(remoteError(413, "body too large"))); }
 
 }  // namespace
 
@@ -58,7 +58,8 @@ bool SoupConnections::admit(GSocket* socket, SoupServerMessage* message) {
   g_socket_set_timeout(socket, idleSeconds);
   auto connection = std::make_unique<Connection>();
   connection->first = GObjectPtr<SoupServerMessage>::ref(message);
-  connection->closed = connectSignal(message, "disconnected", [this, socket](SoupServerMessage*) { open_.erase(socket); });
+  connection->closed =
+      connectSignal(message, "disconnected", [this, socket](SoupServerMessage*) { open_.erase(socket); });
   open_.emplace(socket, std::move(connection));
   return true;
 }

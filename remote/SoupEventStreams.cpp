@@ -2,6 +2,8 @@
 
 #include <glib-unix.h>
 
+#include <functional>
+
 #include "platform/GObjectPtr.h"
 #include "platform/Signal.h"
 #include "remote/RemoteServer.h"
@@ -19,6 +21,23 @@ struct SourceRelease {
 };
 using SourcePtr = std::unique_ptr<GSource, SourceRelease>;
 
+using HangUp = std::function<void()>;
+
+// Calls `hungUp` once when the socket turns readable: a stream's client sends nothing after its
+// request, so that is the end of its side.
+SourcePtr watchHangUp(GSocket* socket, HangUp hungUp) {
+  SourcePtr source(g_unix_fd_source_new(g_socket_get_fd(socket), GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR)));
+  g_source_set_callback(
+      source.get(),
+      G_SOURCE_FUNC(+[](gint, GIOCondition, gpointer data) -> gboolean {
+        (*static_cast<HangUp*>(data))();
+        return G_SOURCE_REMOVE;
+      }),
+      new HangUp(std::move(hungUp)), [](gpointer data) { delete static_cast<HangUp*>(data); });
+  g_source_attach(source.get(), nullptr);
+  return source;
+}
+
 void append(SoupServerMessage* message, const std::string& text) {
   soup_message_body_append(soup_server_message_get_response_body(message), SOUP_MEMORY_COPY, text.data(),
                            text.size());
@@ -32,7 +51,6 @@ struct SoupEventStreams::Stream {
   // Declared after the message: disconnected before it goes.
   SignalConnection finished;
   SignalConnection disconnected;
-  // The client sends nothing after its request: its socket turns readable when it hangs up.
   SourcePtr hangUp;
 };
 
@@ -51,20 +69,7 @@ bool SoupEventStreams::open(SoupServerMessage* message, const RemoteResponse& re
   stream->message = GObjectPtr<SoupServerMessage>::ref(message);
   stream->finished = connectSignal(message, "finished", [this](SoupServerMessage* done) { forget(done); });
   stream->disconnected = connectSignal(message, "disconnected", [this](SoupServerMessage* gone) { forget(gone); });
-  stream->hangUp = SourcePtr(g_unix_fd_source_new(g_socket_get_fd(socket), GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR)));
-  struct HangUp {
-    SoupEventStreams* streams;
-    SoupServerMessage* message;
-  };
-  g_source_set_callback(
-      stream->hangUp.get(),
-      G_SOURCE_FUNC(+[](gint, GIOCondition, gpointer data) -> gboolean {
-        const auto* hangUp = static_cast<HangUp*>(data);
-        hangUp->streams->end(hangUp->message);
-        return G_SOURCE_REMOVE;
-      }),
-      new HangUp{this, message}, [](gpointer data) { delete static_cast<HangUp*>(data); });
-  g_source_attach(stream->hangUp.get(), nullptr);
+  stream->hangUp = watchHangUp(socket, [this, message] { end(message); });
   streams_.emplace(message, std::move(stream));
   append(message, response.body);
   if (!keepAliveTask_) keepAliveLater();

@@ -23,7 +23,8 @@ void replyHead(SoupServerMessage* message, const RemoteResponse& response) {
   soup_server_message_set_status(message, static_cast<guint>(response.status), nullptr);
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
   for (const auto& [name, value] : response.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
-  if (!response.contentType.empty()) soup_message_headers_set_content_type(headers, response.contentType.c_str(), nullptr);
+  if (!response.contentType.empty())
+    soup_message_headers_set_content_type(headers, response.contentType.c_str(), nullptr);
 }
 
 void reply(SoupServerMessage* message, const RemoteResponse& response) {
