@@ -38,6 +38,12 @@
 #include "platform/SingleInstance.h"
 #include "platform/SleepWatcher.h"
 #include "platform/WindowAccels.h"
+#include "remote/IfAddrsNetworkAddresses.h"
+#include "remote/PartsDesk.h"
+#include "remote/PhoneRemote.h"
+#include "remote/RemoteBus.h"
+#include "remote/RemotePages.h"
+#include "remote/SoupRemoteServer.h"
 #include "shortcuts/DesktopSession.h"
 #include "shortcuts/GSettingsCustomShortcuts.h"
 #include "shortcuts/GioSessionProbe.h"
@@ -115,6 +121,11 @@ AppDelegate::~AppDelegate() {
   if (engine_) engine_->setSinks({});
   control_.reset();
   tray_.reset();
+  // No call, request or redraw may reach the remote while it goes.
+  remoteBus_.reset();
+  if (faces_ && remoteFace_) faces_->leave(remoteFace_);
+  if (remoteServer_) remoteServer_->stop();
+  remote_.reset();
   tick_.reset();
   musicTicker_.reset();
 }
@@ -178,9 +189,10 @@ void AppDelegate::launch() {
       playlist_,
       chime_,
       capsule_,
-      // A practice wakes the resting tick.
+      // A practice wakes the resting tick; phones follow every change.
       std::make_shared<CallbackSink>([this](const Snapshot&, const std::optional<Cue>&) {
         if (tick_) tick_->wake();
+        if (remote_) remote_->changed();
       }),
   });
   ytLogin_->onChange = [this](bool) { refreshFaces(); };
@@ -206,7 +218,9 @@ void AppDelegate::launch() {
       });
 
   observeSystem();
+  makeRemote();
   makeFaces();
+  remote_->restore();
   // Opened at launch unless the launch carried links (a slide link started us).
   if (!inbox_.hasWaiting()) control_->show();
   inbox_.launchFinished(*engine_);
@@ -244,6 +258,21 @@ void AppDelegate::makeShortcuts() {
   };
 }
 
+// The phone remote over the timer and its music, its switch on the bus for the command line.
+void AppDelegate::makeRemote() {
+  remoteServer_ = std::make_unique<SoupRemoteServer>();
+  networkAddresses_ = std::make_unique<IfAddrsNetworkAddresses>();
+  remoteDesk_ = std::make_unique<PartsDesk>(*engine_, *playlist_);
+  const auto pages =
+      RemotePages::load(AppInfo::main().directory() / "Skin" / "remote", Edition::current().isGlobal() ? "en" : "ko");
+  remote_ = std::make_unique<PhoneRemote>(*remoteDesk_, *remoteServer_, *networkAddresses_, settings_, pages);
+  remote_->onChange = [this] { refreshFaces(); };
+  // What the engine does not publish (the music, its title) reaches phones with the faces.
+  remoteFace_ = faces_->join([this] { remote_->changed(); });
+  remoteBus_ = std::make_unique<RemoteBus>(g_application_get_dbus_connection(G_APPLICATION(app_.get())),
+                                           applicationId(), *remote_);
+}
+
 // The tray menu and the control window; they exist from here to the end of the process.
 void AppDelegate::makeFaces() {
   tray_ = std::make_unique<AppIndicatorStatusItem>(parts());
@@ -256,8 +285,8 @@ void AppDelegate::makeFaces() {
 }
 
 AppParts AppDelegate::parts() {
-  return {*engine_,   *displays_, *overlay_,     *skin_,    *capsule_,       *playlist_, *musicHub_, *ytPlayer_,
-          *ytLogin_, *chime_,    *chimePlayer_, *hotKeys_, *shortcutSetup_, settings_,  *this,      *faces_};
+  return {*engine_, *displays_,    *overlay_, *skin_,          *capsule_, *playlist_, *musicHub_, *ytPlayer_, *ytLogin_,
+          *chime_,  *chimePlayer_, *hotKeys_, *shortcutSetup_, *remote_,  settings_,  *this,      *faces_};
 }
 
 void AppDelegate::refreshFaces() {

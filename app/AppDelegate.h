@@ -45,6 +45,11 @@ class TickTimer;
 class CustomShortcuts;
 class HotKeyService;
 class ShortcutSetup;
+class IfAddrsNetworkAddresses;
+class PartsDesk;
+class PhoneRemote;
+class RemoteBus;
+class SoupRemoteServer;
 
 // The application's controller: one instance per session, builds every part at launch,
 // wires them to one another and feeds the engine from links, shortcuts and the clock. It owns the
@@ -73,6 +78,7 @@ class AppDelegate final : public AppShell {
   void makeMusic();
   void observeSystem();
   void makeShortcuts();
+  void makeRemote();
   void makeFaces();
   AppParts parts();
   // The tray and the control window show the state again, once, on the next turn.
@@ -118,6 +124,13 @@ class AppDelegate final : public AppShell {
   std::unique_ptr<ActiveWindowWatcher> activeWindow_;
   std::unique_ptr<AppIndicatorStatusItem> tray_;
   std::unique_ptr<ControlWindow> control_;
+  // The remote is made before the faces that show it and ends before the parts it reads.
+  std::unique_ptr<SoupRemoteServer> remoteServer_;
+  std::unique_ptr<IfAddrsNetworkAddresses> networkAddresses_;
+  std::unique_ptr<PartsDesk> remoteDesk_;
+  std::unique_ptr<PhoneRemote> remote_;
+  std::unique_ptr<RemoteBus> remoteBus_;
+  StaleFaces::FaceID remoteFace_ = 0;
   URLInbox inbox_;
   std::optional<Date> lastURLAt_;
   // g_application_run activates the first instance once by itself; later activations are reopens.

@@ -1,6 +1,6 @@
 // The program's entry: answers --version, writes a slide deck, hands --lecture-picture to its own
-// program, hands links to a running instance, or loads the desktop part. Only GIO is linked here, so
-// forwarding a link stays fast.
+// program, switches the running timer's phone remote, hands links to a running instance, or loads
+// the desktop part. Only GIO is linked here, so forwarding a link stays fast.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -22,6 +22,7 @@
 #include "outputs/Diag.h"
 #include "platform/MainProcessGraphics.h"
 #include "platform/SingleInstance.h"
+#include "remote/RemoteCommand.h"
 
 using namespace tavi;
 
@@ -78,6 +79,11 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  const std::string appId = AppInfo::main().bundleIdentifier().value_or(build::krBundleId);
+  // Asks the running instance over the bus; never starts one.
+  if (argc > 1 && std::strcmp(argv[1], RemoteCommand::option) == 0)
+    return RemoteCommand::run(std::vector<std::string>(argv + 2, argv + argc), appId, std::cout, std::cerr);
+
   std::vector<std::string> links;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--version") == 0) {
@@ -93,7 +99,7 @@ int main(int argc, char** argv) {
   // program; each web process still weighs its own memory, which is enough for pages this small.
   setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", 0);
   mainProcessGraphics::keepDriversOut();
-  SingleInstance instance(AppInfo::main().bundleIdentifier().value_or(build::krBundleId));
+  SingleInstance instance(appId);
   if (auto pid = instance.runningInstancePid()) {
     Diag::log("이미 켜져 있음 pid " + std::to_string(*pid) + " → 그쪽을 열고 끔");
     if (instance.forward(links)) return 0;

@@ -46,7 +46,8 @@ ControlWindowController::ControlWindowController(AppParts parts, ScriptHost& pag
       scheduler_(scheduler),
       lecture_(lecture),
       queue_(page),
-      links_(parts.shell, clipboard, surface) {
+      links_(parts.shell, clipboard, surface),
+      remote_(parts.remote, clipboard) {
   page_.onMessage = [this](const nlohmann::json& body) { handleMessage(body); };
   page_.onTerminated = [this] { webProcessTerminated(); };
   surface_.onClosed = [this] { windowClosed(); };
@@ -76,6 +77,7 @@ void ControlWindowController::push(bool unchangedToo) {
   if (!queue_.ready()) return;
   nlohmann::json state = ControlState::build(parts_, clearURL_, urlError_);
   state["links"] = links_.state();
+  state["remote"] = remote_.state();
   clearURL_ = false;
   const auto json = ScriptLiteral::json(state);
   if (json && (unchangedToo || *json != pushed_)) {
@@ -185,6 +187,8 @@ void ControlWindowController::perform(const std::string& action, const nlohmann:
   };
   if (SlideLinksSection::handles(action))
     links_.perform(action, value);
+  else if (RemoteSection::handles(action))
+    remote_.perform(action, value);
   else if (const auto entry = table.find(action); entry != table.end())
     entry->second(*this, value);
 }

@@ -9,6 +9,7 @@
 #include "base/Geometry.h"
 #include "base/Scheduler.h"
 #include "control/ControlSurface.h"
+#include "control/RemoteSection.h"
 #include "control/SlideLinksSection.h"
 #include "faces/AppParts.h"
 #include "lecture/LecturePanel.h"
@@ -99,6 +100,7 @@ class ControlWindowController {
   std::optional<double> pageHeight_;
   ScriptQueue queue_;
   SlideLinksSection links_;
+  RemoteSection remote_;
   std::optional<Scheduler::TaskID> tick_;
   StaleFaces::FaceID face_ = 0;
   std::optional<std::string> urlError_;

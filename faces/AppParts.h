@@ -13,6 +13,7 @@
 #include "music/YouTubePlayerWindow.h"
 #include "outputs/ChimePlayer.h"
 #include "outputs/ChimeSink.h"
+#include "remote/PhoneRemote.h"
 #include "shortcuts/HotKeys.h"
 #include "shortcuts/ShortcutSetup.h"
 #include "timer/TimerEngine.h"
@@ -35,6 +36,7 @@ struct AppParts {
   ChimePlayer& chimePlayer;
   const HotKeys& hotKeys;
   ShortcutSetup& shortcutSetup;
+  PhoneRemote& remote;
   SettingsStore& settings;
   AppShell& shell;
   // Marked by whatever changes something the faces show; each face redraws once per turn.

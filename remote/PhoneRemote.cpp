@@ -21,20 +21,28 @@ bool PhoneRemote::setOn(bool on) {
   if (!on) {
     // Kept off even when it never came on: a launch that could not listen leaves the wish behind.
     settings_.set(onKey, false);
-    if (!this->on()) return true;
-    server_.stop();
-    port_.reset();
-    Diag::log("리모컨 끔");
+    // Switched off, a failure is no longer worth telling.
+    const bool hadFailed = std::exchange(failed_, false);
+    if (this->on()) {
+      server_.stop();
+      port_.reset();
+      Diag::log("리모컨 끔");
+    } else if (!hadFailed) {
+      return true;
+    }
     announce();
     return true;
   }
   if (this->on()) return true;
   if (token_.empty()) token_ = RemoteToken::make();
-  if (token_.empty()) return false;
-  api_.setToken(token_);
-  port_ = server_.listen(api_, preferredPort);
-  if (!port_) {
+  if (!token_.empty()) {
+    api_.setToken(token_);
+    port_ = server_.listen(api_, preferredPort);
+  }
+  failed_ = !port_;
+  if (failed_) {
     Diag::log("리모컨을 켜지 못함");
+    announce();
     return false;
   }
   // A phone that connects gets the state then; only later changes go out.

@@ -32,6 +32,9 @@ class PhoneRemote {
   // Listens (with a new token when there is none yet) or stops; kept in the settings. False when
   // it was to be turned on and could not listen.
   bool setOn(bool on);
+  // The last attempt to turn it on (a switch or the launch's restore) could not listen; cleared
+  // when it listens or is turned off.
+  bool failed() const { return failed_; }
   // A new token: the phones paired so far are refused and their streams end.
   void newCode();
 
@@ -48,7 +51,7 @@ class PhoneRemote {
   // the last they got.
   void changed();
 
-  // Turned on or off, or a new code.
+  // Turned on or off, a new code, or it could not listen.
   std::function<void()> onChange;
 
  private:
@@ -62,6 +65,7 @@ class PhoneRemote {
   // Never written anywhere: a new launch makes a new one.
   std::string token_;
   std::optional<int> port_;
+  bool failed_ = false;
   // The event the followers got last.
   std::string sent_;
 };

@@ -6,13 +6,15 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+
+#include "base/Base64.h"
 
 namespace tavi::RemoteToken {
 
 namespace {
 
 constexpr std::size_t bytes = 32;
-constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
 // Fills `out` from the kernel's random source; false when it fails for good.
 bool fill(std::array<std::uint8_t, bytes>& out) {
@@ -26,25 +28,12 @@ bool fill(std::array<std::uint8_t, bytes>& out) {
   return true;
 }
 
-std::string base64url(const std::array<std::uint8_t, bytes>& data) {
-  std::string text;
-  std::uint32_t bits = 0;
-  int held = 0;
-  for (const std::uint8_t byte : data) {
-    bits = (bits << 8) | byte;
-    held += 8;
-    for (; held >= 6; held -= 6) text += alphabet[(bits >> (held - 6)) & 0x3f];
-  }
-  if (held > 0) text += alphabet[(bits << (6 - held)) & 0x3f];
-  return text;
-}
-
 }  // namespace
 
 std::string make() {
   std::array<std::uint8_t, bytes> data{};
   if (!fill(data)) return {};
-  return base64url(data);
+  return Base64::encodeURL(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }
 
 bool same(std::string_view given, std::string_view token) {

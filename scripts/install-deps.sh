@@ -14,7 +14,7 @@ runtime=(gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugin
 desktop=(xvfb xauth mutter dbus pulseaudio pulseaudio-utils xdotool x11-utils
   x11-xserver-utils imagemagick sox libsox-fmt-all)
 testonly=(libgtest-dev libgmock-dev googletest libbenchmark-dev clang libclang-rt-14-dev libxtst-dev
-  xfwm4 kwin-x11 fluxbox ffmpeg lame python3 xclip libglib2.0-bin libgdk-pixbuf2.0-bin libreoffice-gtk3 python3-uno gnome-settings-daemon-common chromium python3-websocket)
+  xfwm4 kwin-x11 fluxbox ffmpeg lame python3 xclip libglib2.0-bin libgdk-pixbuf2.0-bin libreoffice-gtk3 python3-uno gnome-settings-daemon-common chromium python3-websocket zbar-tools)
 # The Debian package checked, installed and driven from real slides.
 packaging=(lintian libreoffice-impress evince)
 wayland=(xwayland pipewire wireplumber gstreamer1.0-pipewire python3-dbus python3-gi gir1.2-gtk-3.0

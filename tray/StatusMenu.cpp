@@ -80,6 +80,8 @@ std::vector<StatusMenuLine> StatusMenu::lines(bool showing) {
   menu.push_back(StatusMenuLine::separatorLine());
 
   menu.push_back(StatusMenuLine::menu(loc("실습 플리", "Playlist"), playlistLines(showing)));
+  menu.push_back(StatusMenuLine::choice(loc("휴대폰 리모컨", "Phone remote"), Mark::check, parts_.remote.on(),
+                                        [this] { toggleRemote(); }));
   menu.push_back(StatusMenuLine::separatorLine());
 
   // Three spaces between the groups; the minus is the sign U+2212. The names are the ones a
@@ -206,6 +208,12 @@ void StatusMenu::showLogin() { parts_.login.show(); }
 void StatusMenu::openControl() { parts_.shell.showControl(); }
 
 void StatusMenu::toggleMusic() { parts_.playlist.setEnabled(!parts_.playlist.enabled()); }
+
+// The window says why the remote could not listen, and shows the code to scan when it does.
+void StatusMenu::toggleRemote() {
+  const bool on = !parts_.remote.on();
+  if (!parts_.remote.setOn(on) || on) parts_.shell.showControl();
+}
 
 void StatusMenu::chooseVolume(int volume) { parts_.playlist.userSetVolume(volume); }
 

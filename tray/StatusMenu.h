@@ -36,6 +36,8 @@ class StatusMenu {
   void showLogin();
   void openControl();
   void toggleMusic();
+  // Turned on, the control window opens to show the code (or why it could not listen).
+  void toggleRemote();
   void chooseVolume(int volume);
   // A raw value that names no placement or end sound is ignored.
   void choosePlacement(std::string_view raw);

@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,11 +15,13 @@
 
 #include "base/SettingsCatalogue.h"
 #include "platform/GObjectPtr.h"
+#include "remote/QrCode.h"
 #include "tests/support/DesktopTools.h"
 #include "tests/support/GtkTest.h"
 #include "tests/support/MainLoop.h"
 #include "tests/support/PolicyProbe.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/TempDir.h"
 #include "web/TaviWebView.h"
 
 using namespace std::chrono_literals;
@@ -150,6 +154,35 @@ class ControlPageTest : public test::GtkTest {
   void unfoldMusic() {
     if (shown("fold")) run("document.getElementById('fold').click()");
     ASSERT_TRUE(shown("musicBody"));
+  }
+
+  // The element as the window shows it once the window is still (two screenshots alike), cut out
+  // of a screenshot of the window; kept in TAVI_SCREENSHOT_DIR when that is set.
+  std::filesystem::path shotOf(const std::string& id, const test::TempDir& dir, const std::string& name) {
+    run("document.getElementById('" + id + "').scrollIntoView()");
+    // The part of it inside the window, in whole pixels.
+    const json box = js("(() => { const r = document.getElementById('" + id + "').getBoundingClientRect();"
+                        "const top = Math.max(0, Math.round(r.top)), bottom = Math.min(innerHeight, Math.round(r.bottom));"
+                        "return [Math.round(r.left), top, Math.round(r.width), bottom - top]; })()");
+    const char* kept = std::getenv("TAVI_SCREENSHOT_DIR");
+    const auto file = (kept ? std::filesystem::path(kept) : dir.path()) / (name + ".png");
+    if (!box.is_array() || box.size() != 4) return file;
+    const std::string size = std::to_string(box[2].get<int>()) + "x" + std::to_string(box[3].get<int>());
+    const std::string crop = size + "+" + std::to_string(box[0].get<int>()) + "+" + std::to_string(box[1].get<int>());
+    const std::string xid = std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(window_.get())));
+    const auto grab = [&](const std::filesystem::path& into) {
+      return test::runTool({"import", "-window", xid, "-crop", crop, "+repage", "-depth", "8", "rgb:" + into.string()});
+    };
+    const auto before = dir / "before.rgb", after = dir / "after.rgb";
+    test::runMainLoopUntil(
+        [&] {
+          grab(before);
+          settle(100ms);
+          return grab(after) && test::readFile(before) == test::readFile(after);
+        },
+        10s);
+    test::runTool({"convert", "-size", size, "-depth", "8", "rgb:" + after.string(), file.string()});
+    return file;
   }
 
   static void settle(std::chrono::milliseconds time) {
@@ -657,6 +690,107 @@ TEST_F(ControlPageTest, TheKeyboardCopiesASlideLink) {
   ASSERT_TRUE(test::runTool({"xdotool", "key", "Return"}).has_value());
   ASSERT_TRUE(test::runMainLoopUntil([&] { return !messages_.empty(); }, 10s)) << "Enter sent nothing";
   EXPECT_EQ(messages_.front(), (json{{"a", "linkButton"}, {"v", "plus1"}}));
+}
+
+TEST_F(ControlPageTest, ThePhoneRemoteSectionShowsTheCodeTheLinkAndTheAddresses) {
+  const std::string link = "http://192.168.0.23:47230/#u8Zq1sHk3XW9dJ0b2p_-Lmn4oQrSt5UvWxYz6aBcDeF";
+  const json off = {{"on", false}, {"link", ""}, {"qr", ""}, {"addresses", json::array()},
+                    {"loopbackOnly", false}, {"failed", false}};
+  const json on = {{"on", true},
+                   {"link", link},
+                   {"qr", QrCode::of(link)->dataURL()},
+                   {"addresses", {"192.168.0.23", "fd12:3456:789a::1"}},
+                   {"port", 47230},
+                   {"loopbackOnly", false},
+                   {"failed", false}};
+  open(Edition::kr);
+  push(with(idleState(), {{"remote", off}}));
+  EXPECT_EQ(textOf("remoteTitle"), "휴대폰 리모컨");
+  EXPECT_FALSE(isChecked("remoteOn"));
+  EXPECT_EQ(textOf("remoteOnText"), "꺼짐");
+  EXPECT_FALSE(shown("remoteBody"));
+  EXPECT_FALSE(shown("remoteFailed"));
+
+  messages_.clear();
+  run(std::string(kPressable) + "press('remoteOn')");
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return !messages_.empty(); }, 10s));
+  EXPECT_EQ(messages_.front(), (json{{"a", "remoteOn"}, {"v", true}}));
+
+  push(with(idleState(), {{"remote", on}}));
+  EXPECT_TRUE(isChecked("remoteOn"));
+  EXPECT_EQ(textOf("remoteOnText"), "켜짐");
+  EXPECT_TRUE(shown("remoteCode"));
+  EXPECT_FALSE(shown("remoteLoopback"));
+  EXPECT_EQ(textOf("remoteLink"), link);
+  EXPECT_EQ(js("Array.from(document.querySelectorAll('#remoteAddresses li'), e => e.textContent)"),
+            (json{"192.168.0.23", "fd12:3456:789a::1"}));
+  EXPECT_EQ(textOf("remoteAddressCap"), "이 컴퓨터의 주소 (포트 47230)");
+  EXPECT_NE(textOf("remoteHelp").find("47230"), std::string::npos);
+
+  // What a phone's camera reads off the window is exactly the link.
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return js("document.getElementById('remoteQr').naturalWidth > 0") == true; }, 10s));
+  const test::TempDir dir;
+  std::optional<std::string> decoded;
+  EXPECT_TRUE(test::runMainLoopUntil(
+      [&] {
+        decoded = test::runTool({"zbarimg", "--quiet", "--raw", "-Sdisable", "-Sqrcode.enable",
+                                 shotOf("remote", dir, "control-remote-kr").string()});
+        return decoded == link + "\n";
+      },
+      30s))
+      << (decoded ? *decoded : "nothing decoded");
+
+  messages_.clear();
+  run(std::string(kPressable) + "press('remoteCopy'); press('remoteNewCode')");
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return messages_.size() >= 2; }, 10s));
+  EXPECT_EQ(messages_, (std::vector<json>{{{"a", "remoteCopy"}}, {{"a", "remoteNewCode"}}}));
+
+  // Only loopback: no code to send a phone to this computer itself, and the reason.
+  json alone = on;
+  alone["link"] = "http://127.0.0.1:47230/#u8Zq1sHk3XW9dJ0b2p_-Lmn4oQrSt5UvWxYz6aBcDeF";
+  alone["qr"] = QrCode::of(alone["link"].get<std::string>())->dataURL();
+  alone["addresses"] = json::array();
+  alone["loopbackOnly"] = true;
+  push(with(idleState(), {{"remote", alone}}));
+  EXPECT_TRUE(isChecked("remoteOn"));
+  EXPECT_TRUE(shown("remoteLoopback"));
+  EXPECT_EQ(textOf("remoteLoopback"), "같은 네트워크에 연결되어 있지 않습니다. 이 컴퓨터를 휴대폰과 같은 와이파이에 연결하세요.");
+  EXPECT_FALSE(shown("remoteCode"));
+  EXPECT_FALSE(shown("remoteWhere"));
+  EXPECT_EQ(textOf("remoteLinkCap"), "이 링크는 이 컴퓨터에서만 열려요");
+  shotOf("remote", dir, "control-remote-kr-loopback");
+
+  messages_.clear();
+  run(std::string(kPressable) + "press('remoteOn')");
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return !messages_.empty(); }, 10s));
+  EXPECT_EQ(messages_.front(), (json{{"a", "remoteOn"}, {"v", false}}));
+
+  push(with(idleState(), {{"remote", with(off, {{"failed", true}})}}));
+  EXPECT_TRUE(shown("remoteFailed"));
+  EXPECT_FALSE(shown("remoteBody"));
+
+  // A picture that is not the application's code is never shown.
+  push(with(idleState(), {{"remote", with(on, {{"qr", "http://127.0.0.1:9/x.svg"}})}}));
+  EXPECT_FALSE(shown("remoteCode"));
+  EXPECT_EQ(js("document.getElementById('remoteQr').hasAttribute('src')"), false);
+
+  open(Edition::global);
+  push(with(idleState(), {{"remote", on}}));
+  EXPECT_EQ(textOf("remoteTitle"), "Phone remote");
+  EXPECT_EQ(textOf("remoteOnText"), "On");
+  EXPECT_EQ(textOf("remoteAddressCap"), "This computer's addresses (port 47230)");
+  EXPECT_EQ(textOf("remoteNewCode"), "New code");
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return js("document.getElementById('remoteQr').naturalWidth > 0") == true; }, 10s));
+  EXPECT_TRUE(test::runMainLoopUntil(
+      [&] {
+        decoded = test::runTool({"zbarimg", "--quiet", "--raw", "-Sdisable", "-Sqrcode.enable",
+                                 shotOf("remote", dir, "control-remote-global").string()});
+        return decoded == link + "\n";
+      },
+      30s));
+  push(with(idleState(), {{"remote", alone}}));
+  EXPECT_EQ(textOf("remoteLoopback"), "No network: connect this computer to the same Wi-Fi as the phone.");
+  shotOf("remote", dir, "control-remote-global-loopback");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "control/ControlState.h"
 #include "control/ControlWindowController.h"
 #include "control/Feedback.h"
+#include "remote/QrCode.h"
 #include "tests/support/AppRig.h"
 #include "tests/support/Sessions.h"
 #include "tests/support/DiagCapture.h"
@@ -539,6 +540,71 @@ TEST_F(ControlWindowControllerTest, SlideLinkMessagesReachTheirSectionAndEveryPu
   EXPECT_NE(checked[0]["links"]["check"]["text"].get<std::string>().find("200"), std::string::npos);
   EXPECT_EQ(rig.shell.calls.size(), 1u);
   EXPECT_EQ(snap().phase, Phase::hidden);
+}
+
+TEST_F(ControlWindowControllerTest, PhoneRemoteMessagesReachTheRemoteAndEveryPushCarriesItsSection) {
+  makeReady();
+  const test::DiagCapture diag;
+  post("remoteOn", true);
+  auto pushes = takePushes();
+  ASSERT_EQ(pushes.size(), 1u);
+  nlohmann::json remote = pushes[0]["remote"];
+  const std::string link = rig.remote.pairingLink().value_or("");
+  ASSERT_TRUE(link.starts_with("http://192.168.0.23:47230/#")) << link;
+  const std::string token = link.substr(link.find('#') + 1);
+  EXPECT_EQ(remote, (nlohmann::json{{"on", true},
+                                    {"link", link},
+                                    {"qr", QrCode::of(link)->dataURL()},
+                                    {"addresses", {"192.168.0.23", "fd12:3456:789a::1"}},
+                                    {"port", 47230},
+                                    {"loopbackOnly", false},
+                                    {"failed", false}}));
+
+  post("remoteCopy");
+  ASSERT_EQ(clipboard.puts.size(), 1u);
+  EXPECT_EQ(clipboard.puts[0], (std::pair<std::string, std::optional<std::string>>{link, std::nullopt}));
+  EXPECT_EQ(takePushes().at(0)["remote"]["notice"], loc("링크를 복사했어요", "Link copied"));
+
+  post("remoteNewCode");
+  remote = takePushes().at(0)["remote"];
+  EXPECT_EQ(rig.remoteServer.streamsClosed, 1);
+  EXPECT_NE(remote["link"], link) << "a new token";
+  EXPECT_EQ(remote["link"], rig.remote.pairingLink().value_or(""));
+  EXPECT_EQ(remote["qr"], QrCode::of(remote["link"].get<std::string>())->dataURL());
+  EXPECT_NE(remote["notice"].get<std::string>().find(loc("새 코드", "New code")), std::string::npos);
+
+  // Only a Boolean switches it.
+  for (const nlohmann::json& odd : {nlohmann::json("off"), nlohmann::json(0), nlohmann::json()}) post("remoteOn", odd);
+  EXPECT_TRUE(rig.remote.on());
+  takePushes();
+
+  // Only loopback left: said so, and the link names this computer.
+  rig.networkAddresses.list.clear();
+  rig.faces.mark();
+  rig.scheduler.runPending();
+  remote = takePushes().at(0)["remote"];
+  EXPECT_EQ(remote["loopbackOnly"], true);
+  EXPECT_EQ(remote["addresses"], nlohmann::json::array());
+  EXPECT_TRUE(remote["link"].get<std::string>().starts_with("http://127.0.0.1:47230/#")) << remote["link"];
+
+  post("remoteOn", false);
+  remote = takePushes().at(0)["remote"];
+  EXPECT_FALSE(rig.remoteServer.listening());
+  EXPECT_EQ(remote, (nlohmann::json{{"on", false}, {"link", ""}, {"qr", ""}, {"addresses", nlohmann::json::array()},
+                                    {"loopbackOnly", false}, {"failed", false}}));
+  post("remoteCopy");
+  post("remoteNewCode");
+  EXPECT_EQ(clipboard.puts.size(), 1u) << "nothing to copy while off";
+  EXPECT_EQ(rig.remoteServer.streamsClosed, 1);
+
+  // Every port taken: the section says so until the remote listens or is switched off.
+  rig.remoteServer.refuse = true;
+  post("remoteOn", true);
+  EXPECT_EQ(takePushes().back()["remote"]["failed"], true);
+  rig.remoteServer.refuse = false;
+  post("remoteOn", true);
+  EXPECT_EQ(takePushes().back()["remote"]["failed"], false);
+  EXPECT_EQ(diag.written().find(token), std::string::npos) << "the token is never logged";
 }
 
 TEST_F(ControlWindowControllerTest, AVolumeMessageSendsThePageAtMostOneStateAndRedrawsTheTrayOnce) {

@@ -147,7 +147,8 @@ class App:
     def alive(self):
         return self.proc is not None and self.proc.poll() is None
 
-    def stop(self):
+    def end(self):
+        """Ends the process as a logout would, leaving its folders for the next start."""
         if self.proc and self.proc.poll() is None:
             self.proc.send_signal(signal.SIGTERM)
             try:
@@ -158,6 +159,9 @@ class App:
         if self.proc:
             self.output.close()
         wait_until(lambda: not bus_name_owned(KR_ID), timeout=5)
+
+    def stop(self):
+        self.end()
         shutil.rmtree(self.home, ignore_errors=True)
 
 

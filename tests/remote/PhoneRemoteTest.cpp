@@ -83,16 +83,34 @@ TEST_F(PhoneRemoteTest, AServerThatCannotListenLeavesItOff) {
   EXPECT_FALSE(remote.on());
   EXPECT_EQ(remote.pairingLink(), std::nullopt);
   EXPECT_NE(settings.boolean(PhoneRemote::onKey), true);
-  EXPECT_EQ(changes, 0);
+  // The faces are told, so the window can say why.
+  EXPECT_TRUE(remote.failed());
+  EXPECT_EQ(changes, 1);
 
   // A launch that could not listen keeps the switch on for the next one, until it is turned off.
   settings.set(PhoneRemote::onKey, true);
   remote.restore();
   EXPECT_FALSE(remote.on());
+  EXPECT_TRUE(remote.failed());
   EXPECT_EQ(settings.boolean(PhoneRemote::onKey), true);
   EXPECT_TRUE(remote.setOn(false));
+  EXPECT_FALSE(remote.failed());
+  EXPECT_EQ(changes, 3);
   EXPECT_EQ(settings.boolean(PhoneRemote::onKey), false);
   EXPECT_EQ(server.stops, 0);
+  EXPECT_TRUE(remote.setOn(false));
+  EXPECT_EQ(changes, 3) << "nothing new to tell";
+
+  // Listening at last clears it.
+  server.refuse = false;
+  remote.setOn(true);
+  server.refuse = true;
+  remote.setOn(false);
+  EXPECT_FALSE(remote.setOn(true));
+  EXPECT_TRUE(remote.failed());
+  server.refuse = false;
+  EXPECT_TRUE(remote.setOn(true));
+  EXPECT_FALSE(remote.failed());
 }
 
 TEST_F(PhoneRemoteTest, RestoreTurnsItOnOnlyAsTheSettingsLeftIt) {

@@ -10,6 +10,8 @@
 
 #include "base/JsonSettingsStore.h"
 #include "faces/AppParts.h"
+#include "remote/PartsDesk.h"
+#include "remote/PhoneRemote.h"
 #include "shortcuts/HotKeys.h"
 #include "shortcuts/ShortcutSetup.h"
 #include "tests/support/FakeChimePlayer.h"
@@ -17,9 +19,11 @@
 #include "tests/support/FakeDisplays.h"
 #include "tests/support/FakeHotKeyService.h"
 #include "tests/support/FakeMusicPlayers.h"
+#include "tests/support/FakeNetworkAddresses.h"
 #include "tests/support/FakeOverlayWindow.h"
 #include "tests/support/FakePage.h"
 #include "tests/support/FakePlayerPanel.h"
+#include "tests/support/FakeRemoteServer.h"
 #include "tests/support/FakeScheduler.h"
 #include "timer/Clock.h"
 
@@ -83,6 +87,8 @@ struct AppRig {
                                 rigDisplay("PROJECTOR", "EPSON PJ", {1440, 0, 1920, 1080}, false)}) {}
   explicit AppRig(std::vector<DisplayInfo> screens) {
     displays.list = std::move(screens);
+    // A laptop on a home Wi-Fi.
+    networkAddresses.list = {"192.168.0.23", "fd12:3456:789a::1"};
     overlay = std::make_unique<OverlayController>(skin, overlayWindow, displays, settings);
   }
 
@@ -118,6 +124,12 @@ struct AppRig {
   // An X11 session unless a test says otherwise.
   std::optional<ShortcutSetup> shortcutSetup{std::in_place, DesktopSession{}, &customShortcuts, program};
 
+  FakeRemoteServer remoteServer;
+  FakeNetworkAddresses networkAddresses;
+  PartsDesk remoteDesk{engine, *playlist};
+  // Off until a test turns it on.
+  PhoneRemote remote{remoteDesk, remoteServer, networkAddresses, settings, RemotePages{}};
+
   // The shortcuts' situation in another kind of session.
   void useSession(DesktopSession session) { shortcutSetup.emplace(std::move(session), &customShortcuts, program); }
 
@@ -131,8 +143,8 @@ struct AppRig {
   AppParts parts() { return parts(faces); }
   // The same parts with the faces redrawn by another scheduler (the main loop's, under the desktop).
   AppParts parts(StaleFaces& redrawn) {
-    return {engine, displays, *overlay, skin, *capsule, *playlist, *musicHub, *ytPlayer, login,
-            *chime, *chimePlayer, *hotKeys, *shortcutSetup, settings, shell, redrawn};
+    return {engine, displays,     *overlay, skin,           *capsule, *playlist, *musicHub, *ytPlayer, login,
+            *chime, *chimePlayer, *hotKeys, *shortcutSetup, remote,   settings,  shell,     redrawn};
   }
 };
 

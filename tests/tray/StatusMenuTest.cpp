@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -118,6 +119,7 @@ TEST(StatusMenuTest, ListsEveryLineInOrder) {
       "  ( )    ② Tink",
       "  (o)    ③ 두 음 차임",
       "     알림음 들어 보기",
+      "[ ] 휴대폰 리모컨",
       "---",
       "~+ Ctrl+Alt+1 Ctrl+Alt+5 Ctrl+Alt+0   − Ctrl+Alt+Shift+1 Ctrl+Alt+Shift+5 Ctrl+Alt+Shift+0   창 Ctrl+Alt+M",
       "---",
@@ -163,6 +165,7 @@ TEST(StatusMenuTest, ListsEveryLineInOrder) {
       "  ( )    ② Tink",
       "  (o)    ③ Two-tone chime",
       "     Preview end sound",
+      "[ ] Phone remote",
       "---",
       "~+ Ctrl+Alt+1 Ctrl+Alt+5 Ctrl+Alt+0   − Ctrl+Alt+Shift+1 Ctrl+Alt+Shift+5 Ctrl+Alt+Shift+0   Window Ctrl+Alt+M",
       "---",
@@ -347,6 +350,38 @@ TEST(StatusMenuTest, MusicChoicesMarkTheCurrentSettingAndChangeIt) {
   // A volume that is none of the three marks none of them.
   m.rig.playlist->userSetVolume(45);
   EXPECT_EQ(markedIn(m, {playlist}), (std::vector<std::string>{musicOn, minimized, "   ② Tink"}));
+}
+
+// Turned on, the window opens with the code to scan; when no port can be had, it opens to say so.
+TEST(StatusMenuTest, ThePhoneRemoteItemShowsTheSwitchAndTurnsItOnAndOff) {
+  const std::string item = loc("휴대폰 리모컨", "Phone remote");
+  const auto shownAs = [&](MenuRig& m) {
+    const auto lines = m.menu.lines();
+    const StatusMenuLine* line = find(lines, {item});
+    return line && line->mark == StatusMenuLine::Mark::check ? std::optional(line->marked) : std::nullopt;
+  };
+  MenuRig m;
+  EXPECT_EQ(shownAs(m), false);
+  m.choose({item});
+  EXPECT_TRUE(m.rig.remote.on());
+  EXPECT_EQ(m.rig.remoteServer.asked, std::vector<int>{PhoneRemote::preferredPort});
+  EXPECT_EQ(m.rig.settings.boolean(PhoneRemote::onKey), true);
+  EXPECT_THAT(m.rig.shell.calls, ElementsAre("showControl"));
+  EXPECT_EQ(shownAs(m), true);
+
+  m.choose({item});
+  EXPECT_FALSE(m.rig.remote.on());
+  EXPECT_FALSE(m.rig.remoteServer.listening());
+  EXPECT_EQ(m.rig.settings.boolean(PhoneRemote::onKey), false);
+  EXPECT_THAT(m.rig.shell.calls, ElementsAre("showControl")) << "turning it off opens nothing";
+  EXPECT_EQ(shownAs(m), false);
+
+  m.rig.remoteServer.refuse = true;
+  m.choose({item});
+  EXPECT_FALSE(m.rig.remote.on());
+  EXPECT_TRUE(m.rig.remote.failed());
+  EXPECT_THAT(m.rig.shell.calls, ElementsAre("showControl", "showControl"));
+  EXPECT_EQ(shownAs(m), false);
 }
 
 TEST(StatusMenuTest, UnknownPlacementOrEndSoundIsIgnored) {
