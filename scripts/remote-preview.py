@@ -26,6 +26,7 @@ PAGE_HEADERS = {
                                "img-src 'self' data:; base-uri 'none'; form-action 'none'; frame-ancestors 'none'",
     "Referrer-Policy": "no-referrer", "X-Content-Type-Options": "nosniff", "Cache-Control": "no-store"}
 KEEP_ALIVE_S = 30
+COMMAND_BURST, COMMANDS_PER_S = 5, 3
 
 
 class Desk:
@@ -39,6 +40,17 @@ class Desk:
         self.music = {"on": False, "title": "Lo-fi beats to practise to"}
         self.token = secrets.token_urlsafe(32)
         self.closing = False
+        self.bucket, self.filled = COMMAND_BURST, time.monotonic()
+
+    def allow(self):
+        """The remote's limit on commands: a burst of five, then three a second."""
+        now = time.monotonic()
+        self.bucket = min(COMMAND_BURST, self.bucket + (now - self.filled) * COMMANDS_PER_S)
+        self.filled = now
+        if self.bucket < 1:
+            return False
+        self.bucket -= 1
+        return True
 
     def state(self):
         with self.changed:
@@ -140,6 +152,9 @@ def handler_for(desk, lang):
             body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
             if not self.paired():
                 return
+            if not desk.allow():
+                self.refuse(429, "too many commands", {"Retry-After": "1"})
+                return
             try:
                 command = json.loads(body)
             except ValueError:
@@ -220,7 +235,7 @@ def shots(folder):
                 print(path)
 
             browser.open(preview.link())
-            shot("idle", "document.body.classList.contains('hidden')")
+            shot("idle", "document.body.classList.contains('phase-hidden')")
             preview.desk.set(music={"on": True, "title": "Lo-fi beats to practise to"})
             preview.desk.start(14, "모둠 토론" if edition == "kr" else "Group work")
             shot("run", "document.getElementById('big').textContent === '14'")
@@ -228,14 +243,17 @@ def shots(folder):
             shot("amber", "document.body.classList.contains('l10')")
             preview.desk.start(3)
             shot("red", "document.body.classList.contains('l5')")
+            browser.evaluate("for (let i = 0; i < 7; i++) setTimeout(() => document.querySelector('[data-v=\"1\"]').click(), i * 60)")
+            shot("too-fast", "!document.getElementById('notice').hidden")
+            preview.desk.start(3)
             preview.desk.set(phase="end")
-            shot("end", "document.body.classList.contains('end')")
+            shot("end", "document.body.classList.contains('phase-end')")
             preview.stop()
-            shot("lost", "document.body.classList.contains('lost')")
+            shot("lost", "document.body.classList.contains('screen-lost')")
             preview.start()
-            shot("back", "document.body.classList.contains('live')")
+            shot("reconnected", "document.body.classList.contains('screen-live')")
             preview.desk.new_code()
-            shot("pair-again", "document.body.classList.contains('unpaired')")
+            shot("pair-again", "document.body.classList.contains('screen-unpaired')")
         finally:
             browser.close()
             preview.stop()

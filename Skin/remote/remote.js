@@ -26,7 +26,7 @@
     finish: ['끝내기', 'End'],
     close: ['닫기', 'Close'],
     startTitle: ['새 실습 시작', 'Start a practice'],
-    labelHint: ['이름 (선택, 20자까지)', 'Label (optional, up to 20 characters)'],
+    labelHint: ['이름 (선택, 20자까지)', 'Label (optional, 20 characters)'],
     musicOn: ['음악 켜짐', 'Music on'],
     musicOff: ['음악 꺼짐', 'Music off'],
     tooFast: ['조금 천천히 눌러 주세요. 잠시 뒤에 다시 받아요.', 'A little slower, please: try again in a moment.'],
@@ -105,7 +105,6 @@
   }
 
   function level(state) {
-    if (state.phase === 'end') return 'end';
     if (state.phase !== 'run') return '';
     if (state.remain <= 5) return 'l5';
     return state.remain <= 10 ? 'l10' : '';
@@ -114,8 +113,8 @@
   function draw() {
     const s = st.state;
     const live = st.screen === 'live' && s !== null;
-    document.body.className = [st.screen, live ? s.phase : '', live ? level(s) : '', lang,
-                               live ? 'live-on' : ''].filter(Boolean).join(' ');
+    document.body.className = ['screen-' + st.screen, live ? 'phase-' + s.phase : '', live ? level(s) : '', lang]
+      .filter(Boolean).join(' ');
     el.live.hidden = !live;
     el.message.hidden = live;
     setText(el.link, live ? say('connected') : st.screen === 'lost' ? say('offline') : '');
