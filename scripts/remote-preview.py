@@ -245,6 +245,7 @@ def shots(folder):
             shot("red", "document.body.classList.contains('l5')")
             browser.evaluate("for (let i = 0; i < 7; i++) setTimeout(() => document.querySelector('[data-v=\"1\"]').click(), i * 60)")
             shot("too-fast", "!document.getElementById('notice').hidden")
+            browser.wait_for("document.getElementById('notice').hidden")
             preview.desk.start(3)
             preview.desk.set(phase="end")
             shot("end", "document.body.classList.contains('phase-end')")
