@@ -130,7 +130,7 @@
     el.running.hidden = !shown;
     el.idle.hidden = shown;
     el.adjust.hidden = !shown;
-    setText(el.big, ended ? say('endWord') : String(s.remain));
+    setText(el.big, ended ? say('endWord') : Number.isInteger(s.remain) ? String(s.remain) : '');
     setText(el.line1, ended ? say('endedAt') : say('minLeft'));
     setText(el.line2, ended || !end ? end : lang === 'en' ? 'until ' + end : end + '까지');
     el.line2.hidden = !end;
@@ -257,8 +257,10 @@
     retryDelay = Math.min(retryDelay * 2, RETRY_MOST_MS);
   }
 
+  // A retry asked for shows that it is under way; the automatic ones stay quiet.
   function retryNow() {
     retryDelay = RETRY_FIRST_MS;
+    show('connecting');
     follow();
   }
 
@@ -309,7 +311,7 @@
     if (a === 'adjust') return { a, v: Number(button.dataset.v) };
     if (a === 'musicOn') return { a, v: !(st.state && st.state.music && st.state.music.on === true) };
     if (a !== 'start') return { a };
-    const label = el.labelInput.value.trim();
+    const label = cutLabel(el.labelInput.value.trim());
     return { a, v: label ? { min: Number(button.dataset.v), label } : { min: Number(button.dataset.v) } };
   }
 
@@ -329,10 +331,15 @@
   function wire() {
     for (const b of commandButtons) b.addEventListener('click', () => send(b, command(b)));
     el.retry.addEventListener('click', retryNow);
-    el.labelInput.addEventListener('input', () => {
+    // Cut only once a character is composed: changing the field mid-composition breaks Korean input.
+    const fitLabel = () => {
       const cut = cutLabel(el.labelInput.value);
       if (cut !== el.labelInput.value) el.labelInput.value = cut;
+    };
+    el.labelInput.addEventListener('input', e => {
+      if (!e.isComposing) fitLabel();
     });
+    el.labelInput.addEventListener('compositionend', fitLabel);
     el.labelInput.addEventListener('keydown', e => {
       if (e.key === 'Enter') el.labelInput.blur();
     });
