@@ -43,9 +43,14 @@ class PhoneRemoteTest(AppTestCase):
         return loopback(lines[0])
 
     def new_code(self):
+        """Asks the running instance for a new code, as the timer window's button does; its new
+        pairing link."""
         r = subprocess.run(["gdbus", "call", "--session", "--dest", KR_ID, "--object-path", REMOTE_PATH,
                             "--method", KR_ID + ".Remote.NewCode"], capture_output=True, text=True, timeout=10)
         self.assertEqual(r.returncode, 0, r.stderr)
+        found = re.search(r"'(http://[^']+)'", r.stdout)
+        self.assertTrue(found, r.stdout)
+        return loopback(found[1])
 
     def lecture_line(self, cue, delta=None):
         """The last lecture-log line of that kind, once it is there."""
@@ -105,7 +110,7 @@ class PhoneRemoteTest(AppTestCase):
                         page.text("#big"))
 
         # A new code unpairs the phone: its token is refused and forgotten.
-        self.new_code()
+        fresh = self.new_code()
         self.assertTrue(page.wait_for("document.body.classList.contains('screen-unpaired')"), page.text("body"))
         self.assertEqual(page.text("#messageTitle"), self.words["pair"])
         self.assertIsNone(page.evaluate("localStorage.getItem('tavi.remote.token')"))
@@ -113,6 +118,13 @@ class PhoneRemoteTest(AppTestCase):
         with self.assertRaises(urllib.error.HTTPError) as refused:
             urllib.request.urlopen(request, timeout=10)
         self.assertEqual(refused.exception.code, 401)
+
+        # Scanning the new code pairs it again.
+        page.open(fresh)
+        self.assertTrue(page.wait_for("document.body.classList.contains('screen-live')"), page.text("body"))
+        self.assertTrue(page.wait_for("document.body.classList.contains('phase-run')"))
+        for code in (token, fresh.split("#", 1)[1]):
+            self.assertNotIn(code, self.app.debug_log())
         self.assertTrue(self.app.alive())
 
     def test_the_phone_says_the_connection_is_lost_when_the_timer_quits(self):
