@@ -343,19 +343,23 @@
     el.labelInput.addEventListener('keydown', e => {
       if (e.key === 'Enter') el.labelInput.blur();
     });
+    // A code scanned again while the page is open changes only the fragment: no new page loads.
+    window.addEventListener('hashchange', () => {
+      if (location.hash) pair();
+    });
     // A phone waking up has often lost its stream; it need not wait for the next retry.
     document.addEventListener('visibilitychange', () => {
       if (!document.hidden && st.screen === 'lost') retryNow();
     });
   }
 
+  function pair() {
+    takeToken();
+    if (token) retryNow();
+    else show('nocode');
+  }
+
   writeFixedTexts();
   wire();
-  takeToken();
-  if (token) {
-    draw();
-    follow();
-  } else {
-    show('nocode');
-  }
+  pair();
 })();

@@ -26,7 +26,7 @@ FLAGS = ["--headless=new", "--remote-debugging-port=0", "--no-first-run", "--no-
          "--disable-background-networking", "--disable-component-update", "--disable-default-apps",
          "--disable-domain-reliability", "--metrics-recording-only", "--no-pings",
          "--proxy-server=127.0.0.1:9", "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
-         "--hide-scrollbars", "--font-render-hinting=none"]
+         "--hide-scrollbars", "--font-render-hinting=none", "--password-store=basic"]
 
 
 class PageError(Exception):
