@@ -189,40 +189,46 @@
     show('unpaired');
   }
 
-  // Follows the event stream until it ends; each end but a refused token leads to a retry.
+  // Follows the event stream until it ends. A stream that ended after it spoke may have been ended
+  // on purpose (a new code): it is asked for again at once, and only a failed attempt shows as lost.
   async function follow() {
     clearTimeout(retryTimer);
     if (stream) stream.abort();
     const control = new AbortController();
     stream = control;
+    let spoke = false;
     try {
       const response = await fetch('/api/events', { headers: headers(), cache: 'no-store', signal: control.signal });
       if (response.status === 401) {
         unpair();
         return;
       }
-      if (response.ok && response.body) await read(response.body.getReader(), control);
+      if (response.ok && response.body) spoke = await read(response.body.getReader(), control);
     } catch (e) {
       // the laptop is gone, or the stream was given up: both handled below
     }
-    if (stream === control) lose();
+    if (stream !== control) return;
+    if (spoke) follow();
+    else lose();
   }
 
+  // Whether the stream brought any state before it ended; a broken stream throws.
   async function read(reader, control) {
     const decoder = new TextDecoder();
     let pending = '';
     let data = [];
+    let spoke = false;
     for (;;) {
       watch(control);
       const { value, done } = await reader.read();
-      if (done) return;
+      if (done) return spoke;
       pending += decoder.decode(value, { stream: true });
       const lines = pending.split('\n');
       pending = lines.pop();
       for (const raw of lines) {
         const line = raw.endsWith('\r') ? raw.slice(0, -1) : raw;
         if (line === '') {
-          if (data.length) received(data.join('\n'));
+          if (data.length) spoke = received(data.join('\n')) || spoke;
           data = [];
         } else if (line.startsWith('data:')) {
           data.push(line.slice(line.startsWith('data: ') ? 6 : 5));
@@ -236,17 +242,19 @@
     silenceTimer = setTimeout(() => control.abort(), SILENCE_MS);
   }
 
+  // Whether the event held a state.
   function received(text) {
     let state;
     try {
       state = JSON.parse(text);
     } catch (e) {
-      return;
+      return false;
     }
-    if (!state || typeof state !== 'object') return;
+    if (!state || typeof state !== 'object') return false;
     st.state = state;
     retryDelay = RETRY_FIRST_MS;
     show('live');
+    return true;
   }
 
   function lose() {
