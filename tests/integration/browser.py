@@ -55,10 +55,20 @@ class Chromium:
 
     def _page_socket(self):
         port_file = os.path.join(self.profile, "DevToolsActivePort")
-        assert wait_until(lambda: os.path.exists(port_file) and open(port_file).read().count("\n") >= 1
-                          or self.proc.poll() is not None, timeout=30), "Chromium opened no DevTools port"
+
+        def port_line():
+            # Chromium writes the port, then a newline and the browser's path.
+            try:
+                with open(port_file) as f:
+                    text = f.read()
+            except FileNotFoundError:
+                return None
+            return text.split("\n")[0] if "\n" in text else None
+
+        line = wait_until(lambda: port_line() or self.proc.poll() is not None, timeout=30)
         assert self.proc.poll() is None, "Chromium quit at once"
-        port = int(open(port_file).read().split()[0])
+        assert line, "Chromium opened no DevTools port"
+        port = int(line)
 
         def page():
             with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10) as r:

@@ -1,5 +1,7 @@
+import json
 import re
 import subprocess
+import time
 import urllib.error
 import urllib.parse
 import urllib.request
@@ -61,6 +63,11 @@ class PhoneRemoteTest(AppTestCase):
         self.assertTrue(line, f"no {cue} {delta} in the lecture log: {self.app.lecture()}")
         return line
 
+    def press(self, page, selector):
+        """Taps a button of the page once it takes taps: while a command is on its way they wait."""
+        self.assertTrue(page.wait_for(f"!document.querySelector({json.dumps(selector)}).disabled"), selector)
+        page.tap(selector)
+
     def assert_page_end(self, page, line):
         """The page shows the end the lecture log recorded, and the minutes left to it."""
         expected = clock_minutes(line["end"])
@@ -88,7 +95,7 @@ class PhoneRemoteTest(AppTestCase):
         # A start from the phone, with a label typed on it.
         page.tap("#labelInput")
         page.call("Input.insertText", text=LABEL_TYPED)
-        page.tap('[data-a="start"][data-v="20"]')
+        self.press(page, '[data-a="start"][data-v="20"]')
         start = self.lecture_line("start")
         self.assertEqual(start.get("label"), LABEL_TYPED[:20])
         self.assertTrue(page.wait_for("document.body.classList.contains('phase-run')"))
@@ -98,7 +105,8 @@ class PhoneRemoteTest(AppTestCase):
         self.assert_page_end(page, start)
 
         # +1 on the phone reaches the timer; the slides keep the keyboard.
-        page.tap('[data-a="adjust"][data-v="1"]')
+        time.sleep(2.2)  # past the two seconds in which a lengthening folds into the start
+        self.press(page, '[data-a="adjust"][data-v="1"]')
         self.assert_page_end(page, self.lecture_line("changed", 1))
         self.assertEqual(active_window(), slides.xid)
 
