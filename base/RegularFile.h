@@ -2,7 +2,10 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace tavi {
 
@@ -10,5 +13,9 @@ namespace tavi {
 // socket found there is closed again at once and refused. A symbolic link is followed. Returns
 // the descriptor (close-on-exec), or -1.
 int openRegularFile(const std::filesystem::path& path, int flags, mode_t mode = 0);
+
+// The whole of the regular file at `path`, opened so; none when it cannot be read or holds more
+// than `maxBytes`.
+std::optional<std::string> readRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 }  // namespace tavi

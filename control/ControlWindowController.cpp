@@ -1,7 +1,5 @@
 #include "control/ControlWindowController.h"
 
-#include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -9,12 +7,12 @@
 #include <unordered_map>
 #include <utility>
 
-#include "base/CharacterCount.h"
 #include "base/Edition.h"
+#include "base/JsonNumber.h"
 #include "base/SettingsCatalogue.h"
 #include "control/ControlState.h"
 #include "control/Feedback.h"
-#include "links/URLCommand.h"
+#include "links/StartValue.h"
 #include "music/MusicSourceKind.h"
 #include "outputs/ChimeKind.h"
 #include "outputs/Diag.h"
@@ -31,19 +29,6 @@ constexpr const char* focusScript =
 constexpr const char* saveScript =
     "var v=document.getElementById('url').value;document.getElementById('save').click();v";
 constexpr const char* testScript = "document.getElementById('test').click()";
-
-constexpr int testSeconds = 60;
-
-std::optional<double> finiteNumber(const nlohmann::json& value) {
-  if (!value.is_number()) return std::nullopt;
-  const double number = value.get<double>();
-  return std::isfinite(number) ? std::optional(number) : std::nullopt;
-}
-
-// Whole numbers towards zero, kept where an int holds them.
-int truncatedInt(double value) {
-  return static_cast<int>(std::clamp(std::trunc(value), double(INT_MIN), double(INT_MAX)));
-}
 
 bool selfTestRequested() {
   const char* flag = std::getenv("TAVI_SELFTEST");
@@ -211,11 +196,9 @@ void ControlWindowController::start(const nlohmann::json& value) {
     if (const auto min = value.find("min"); min != value.end())
       if (const auto number = finiteNumber(*min))
         // What the engine would make of it anyway, so the page offers the length that ran.
-        minutes = std::clamp(truncatedInt(*number), 1, TimerEngine::maxMinutes);
-    if (const auto text = value.find("label"); text != value.end() && text->is_string()) {
-      const std::string given = text->get<std::string>();
-      if (!given.empty()) label = firstCharacters(given, URLCommand::maxLabel);
-    }
+        minutes = startMinutes(*number);
+    if (const auto text = value.find("label"); text != value.end() && text->is_string())
+      label = startLabel(text->get<std::string>());
   }
   parts_.settings.set(ControlState::minutesKey, minutes);
   parts_.engine.handle(command::Start{minutes, std::move(label)});

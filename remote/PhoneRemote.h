@@ -24,7 +24,7 @@ class PhoneRemote {
 
   // All must outlive this.
   PhoneRemote(RemoteDesk& desk, RemoteServer& server, const NetworkAddresses& addresses, SettingsStore& settings,
-              RemotePages pages, double (*monotonicNow)());
+              RemotePages pages);
 
   // Turns the remote on as the settings left it at the last launch.
   void restore();
@@ -50,6 +50,20 @@ class PhoneRemote {
 
   // Turned on or off, or a new code.
   std::function<void()> onChange;
+
+ private:
+  std::string linkTo(const std::string& address) const;
+  void announce();
+
+  RemoteServer& server_;
+  const NetworkAddresses& addresses_;
+  SettingsStore& settings_;
+  RemoteAPI api_;
+  // Never written anywhere: a new launch makes a new one.
+  std::string token_;
+  std::optional<int> port_;
+  // The event the followers got last.
+  std::string sent_;
 };
 
 }  // namespace tavi

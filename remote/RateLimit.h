@@ -16,7 +16,20 @@ class RateLimit {
   bool take(const std::string& client, double now);
 
  private:
-  ...
+  struct Bucket {
+    double tokens;
+    double at;
+  };
+
+  // The tokens `bucket` holds at `now`.
+  double filled(const Bucket& bucket, double now) const;
+  // Room for one more client: the full buckets go, else the one quiet the longest.
+  void makeRoom(double now);
+
+  double burst_;
+  double perSecond_;
+  std::size_t maxClients_;
+  std::map<std::string, Bucket, std::less<>> buckets_;
 };
 
 }  // namespace tavi

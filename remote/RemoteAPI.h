@@ -35,7 +35,18 @@ class RemoteAPI {
   std::string event() const;
 
  private:
-  ...
+  RemoteResponse page(const RemoteRequest& request) const;
+  RemoteResponse api(const RemoteRequest& request, double now);
+  RemoteResponse command(const RemoteRequest& request, double now);
+  bool authorized(const RemoteRequest& request) const;
+  RemoteResponse state() const;
+
+  RemoteDesk& desk_;
+  RemotePages pages_;
+  std::string token_;
+  // Every request from one client, and its commands.
+  RateLimit requests_{30, 10};
+  RateLimit commands_{5, 3};
 };
 
 }  // namespace tavi
