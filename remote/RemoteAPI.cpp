@@ -10,6 +10,7 @@
 
 #include "base/JsonNumber.h"
 #include "links/StartValue.h"
+#include "remote/RemoteAnswers.h"
 #include "remote/RemoteToken.h"
 #include "timer/TimerEngine.h"
 
@@ -17,9 +18,6 @@ namespace tavi {
 
 namespace {
 
-constexpr std::string_view contentSecurity =
-    "default-src 'none'; script-src 'self'; style-src 'self'; connect-src 'self'; img-src 'self' data:; "
-    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 constexpr std::string_view bearer = "Bearer ";
 // {"a": ..., "v": {"min": ..., "label": ...}} is two levels; nothing a command means goes deeper.
 constexpr int maxDepth = 4;
@@ -36,16 +34,12 @@ std::string jsonText(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-RemoteResponse error(int status, std::string_view reason) {
-  return {.status = status, .contentType = "application/json", .body = jsonText({{"error", reason}})};
-}
-
 RemoteResponse withHeader(RemoteResponse response, std::string name, std::string value) {
   response.headers.emplace_back(std::move(name), std::move(value));
   return response;
 }
 
-RemoteResponse tooMany() { return withHeader(error(429, "too many requests"), "Retry-After", "1"); }
+RemoteResponse tooMany() { return withHeader(remoteError(429, "too many requests"), "Retry-After", "1"); }
 
 struct MusicSwitch {
   bool on;
@@ -113,39 +107,32 @@ RemoteAPI::RemoteAPI(RemoteDesk& desk, RemotePages pages) : desk_(desk), pages_(
 void RemoteAPI::setToken(std::string token) { token_ = std::move(token); }
 
 RemoteResponse RemoteAPI::handle(const RemoteRequest& request, double now) {
-  RemoteResponse response = !requests_.take(request.client, now) ? tooMany()
+  return withRemoteHeaders(!requests_.take(request.client, now) ? tooMany()
                             : request.path.starts_with("/api/") ? api(request, now)
-                                                                : page(request);
-  // Nothing the remote answers is worth keeping, and a page of ours reaches only its own origin.
-  for (auto [name, value] : {std::pair{"Cache-Control", std::string_view("no-store")},
-                             std::pair{"X-Content-Type-Options", std::string_view("nosniff")},
-                             std::pair{"Referrer-Policy", std::string_view("no-referrer")},
-                             std::pair{"Content-Security-Policy", contentSecurity}})
-    response.headers.emplace_back(name, value);
-  return response;
+                                                                : page(request));
 }
 
 std::string RemoteAPI::event() const { return "data: " + jsonText(desk_.state()) + "\n\n"; }
 
 RemoteResponse RemoteAPI::page(const RemoteRequest& request) const {
   const RemotePage* found = pages_.find(request.path);
-  if (!found) return error(404, "not found");
-  if (request.method != "GET") return withHeader(error(405, "method not allowed"), "Allow", "GET");
+  if (!found) return remoteError(404, "not found");
+  if (request.method != "GET") return withHeader(remoteError(405, "method not allowed"), "Allow", "GET");
   return {.contentType = found->contentType, .body = found->body};
 }
 
 RemoteResponse RemoteAPI::api(const RemoteRequest& request, double now) {
   const auto route = routes().find(request.path);
-  if (route == routes().end()) return error(404, "not found");
+  if (route == routes().end()) return remoteError(404, "not found");
   if (request.method != route->second.method)
-    return withHeader(error(405, "method not allowed"), "Allow", std::string(route->second.method));
-  if (!authorized(request)) return withHeader(error(401, "unauthorized"), "WWW-Authenticate", "Bearer");
+    return withHeader(remoteError(405, "method not allowed"), "Allow", std::string(route->second.method));
+  if (!authorized(request)) return withHeader(remoteError(401, "unauthorized"), "WWW-Authenticate", "Bearer");
   switch (route->second.answer) {
     case Answer::state: return state();
     case Answer::events: return {.contentType = "text/event-stream", .body = event(), .stream = true};
     case Answer::command: return command(request, now);
   }
-  return error(404, "not found");
+  return remoteError(404, "not found");
 }
 
 bool RemoteAPI::authorized(const RemoteRequest& request) const {
@@ -155,18 +142,18 @@ bool RemoteAPI::authorized(const RemoteRequest& request) const {
 
 RemoteResponse RemoteAPI::command(const RemoteRequest& request, double now) {
   if (!commands_.take(request.client, now)) return tooMany();
-  if (request.body.size() > maxBody) return error(413, "body too large");
+  if (request.body.size() > maxBody) return remoteError(413, "body too large");
   const auto body = nlohmann::json::parse(request.body, nullptr, false);
-  if (body.is_discarded() || !within(body, maxDepth)) return error(400, "bad JSON");
-  if (!body.is_object()) return error(400, "not an object");
+  if (body.is_discarded() || !within(body, maxDepth)) return remoteError(400, "bad JSON");
+  if (!body.is_object()) return remoteError(400, "not an object");
   const auto action = body.find("a");
   const auto reader = action != body.end() && action->is_string()
                           ? actions().find(action->get_ref<const std::string&>())
                           : actions().end();
-  if (reader == actions().end()) return error(400, "unknown action");
+  if (reader == actions().end()) return remoteError(400, "unknown action");
   const auto value = body.find("v");
   const auto order = reader->second(value == body.end() ? nlohmann::json() : *value);
-  if (!order) return error(400, "bad value");
+  if (!order) return remoteError(400, "bad value");
   if (const auto* music = std::get_if<MusicSwitch>(&*order))
     desk_.setMusicOn(music->on);
   else
