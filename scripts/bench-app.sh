@@ -13,6 +13,8 @@ TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench
 TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench/music_bench.py"
 # The end of a practice against the whole minute (five ends of one to two minutes each).
 TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench/tick_bench.py"
+# The phone remote: sockets and processor time off and on, a command to the capsule, the page's size.
+TAVI_BUILD_DIR="$root/build" "$root/scripts/harness.sh" run python3 "$root/bench/remote_bench.py"
 # The folder player: loading 1000 files and processor time while playing (a benchmark program).
 cmake -S "$root" -B "$root/build" -DTAVI_BENCH=ON >/dev/null
 cmake --build "$root/build" --target tavi_music_bench tavi_control_bench
