@@ -70,7 +70,8 @@ class Phone:
             for line in response:
                 if line.startswith(b"data:"):
                     self.events += 1
-        except (OSError, ValueError):
+        # Closing the stream ends the loop from another thread, mid-read.
+        except (OSError, ValueError, AttributeError):
             pass
 
     def command(self, action, value=None):
