@@ -395,6 +395,19 @@ TEST_F(SoupRemoteServerTest, OneClientCannotTakeEveryConnectionFromTheOthers) {
       << count(&RawClient::closed) << " closed";
 }
 
+// A phone's browser keeps its connections for more requests, then drops them: each must be let go,
+// or the phone soon finds no place left.
+TEST_F(SoupRemoteServerTest, AConnectionIsLetGoAfterItsAnswer) {
+  for (int i = 0; i < RemoteServer::maxConnectionsPerClient + 2; ++i) {
+    SCOPED_TRACE(i);
+    RawClient phone("127.0.0.1", port_, "GET / HTTP/1.1\r\nHost: phone\r\n\r\n");
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return phone.got("</script>"); }, patience)) << phone.received();
+    phone.hangUp();
+  }
+  EXPECT_TRUE(test::runMainLoopUntil([&] { return socketsOnPort(port_).size() <= 2; }, patience))
+      << socketsOnPort(port_).size() << " sockets: only the two listeners should be left";
+}
+
 TEST_F(SoupRemoteServerTest, ATakenPortMovesOnToTheNextFreeOne) {
   auto taken = GObjectPtr<GSocket>::adopt(
       g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr));
