@@ -380,19 +380,21 @@ TEST_F(SoupRemoteServerTest, ConnectionsPastTheLimitAreClosedAndTheServerKeepsSe
 
 TEST_F(SoupRemoteServerTest, OneClientCannotTakeEveryConnectionFromTheOthers) {
   std::vector<std::unique_ptr<RawClient>> idle;
-  for (int i = 0; i < RemoteServer::maxConnections; ++i) idle.push_back(std::make_unique<RawClient>("127.0.0.1", port_, ""));
-  const auto count = [&](bool (RawClient::*what)() const) {
-    return std::ranges::count_if(idle, [&](const auto& client) { return ((*client).*what)(); });
-  };
+  for (int i = 0; i < RemoteServer::maxConnections; ++i)
+    idle.push_back(std::make_unique<RawClient>("127.0.0.1", port_, ""));
+  const auto closed = [&] { return std::ranges::count_if(idle, [](const auto& client) { return client->closed(); }); };
   // Queued before the phone's, each is taken by the server before it.
-  ASSERT_TRUE(test::runMainLoopUntil([&] { return count(&RawClient::connected) + count(&RawClient::closed) == RemoteServer::maxConnections; }, patience));
-  RawClient phone("127.0.0.1", port_, "GET / HTTP/1.1\r\nHost: phone\r\nConnection: close\r\n\r\n", "127.0.0.2");
+  ASSERT_TRUE(test::runMainLoopUntil(
+      [&] {
+        return std::ranges::all_of(idle, [](const auto& client) { return client->connected() || client->closed(); });
+      },
+      patience));
+  RawClient phone("127.0.0.1", port_, "GET / HTTP/1.1\r\nHost: phone\r\n\r\n", "127.0.0.2");
   ASSERT_TRUE(test::runMainLoopUntil([&] { return phone.closed(); }, patience));
   EXPECT_TRUE(phone.received().starts_with("HTTP/1.1 200")) << phone.received();
   EXPECT_TRUE(test::runMainLoopUntil(
-      [&] { return count(&RawClient::closed) >= RemoteServer::maxConnections - RemoteServer::maxConnectionsPerClient; },
-      patience))
-      << count(&RawClient::closed) << " closed";
+      [&] { return closed() >= RemoteServer::maxConnections - RemoteServer::maxConnectionsPerClient; }, patience))
+      << closed() << " closed";
 }
 
 // A phone's browser keeps its connections for more requests, then drops them: each must be let go,
