@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +18,23 @@ namespace tavi::Diag {
 namespace {
 
 constexpr std::string_view cutMark = "…";
+constexpr std::string_view hiddenMark = "[hidden]";
+
+std::mutex secretsLock;
+std::vector<std::string>& secrets() {
+  static std::vector<std::string> kept;
+  return kept;
+}
+
+// `message` with every secret in it replaced by the mark.
+std::string withoutSecrets(std::string_view message) {
+  std::string out(message);
+  const std::lock_guard lock(secretsLock);
+  for (const auto& secret : secrets())
+    for (auto at = out.find(secret); at != std::string::npos; at = out.find(secret, at + hiddenMark.size()))
+      out.replace(at, secret.size(), hiddenMark);
+  return out;
+}
 
 std::filesystem::path resolveURL() {
   auto dir = supportDirectory();
@@ -80,9 +99,15 @@ void logTo(const std::filesystem::path& file, std::string_view message) {
   // The wall clock, not the timer's clock: a sped-up test run still logs real times.
   std::string line = iso8601UTC(wallClockNow());
   line += ' ';
-  line += oneLine(message, lineLimit - line.size() - 1);
+  line += oneLine(withoutSecrets(message), lineLimit - line.size() - 1);
   line += '\n';
   appendRotating(file, line, fileLimit);
+}
+
+void conceal(std::string secret) {
+  if (secret.empty()) return;
+  const std::lock_guard lock(secretsLock);
+  secrets().push_back(std::move(secret));
 }
 
 std::string json(const nlohmann::json& value) {

@@ -26,6 +26,10 @@ void log(std::string_view message);
 // line; a message too long for `lineLimit` is cut at a character and ends in "…".
 void logTo(const std::filesystem::path& file, std::string_view message);
 
+// From now on every line this process writes holds "[hidden]" where a message has `secret`: a key
+// the user may paste anywhere by mistake. Empty: nothing.
+void conceal(std::string secret);
+
 // A value a page sent, as a line shows it: compact JSON, so a text can neither break the line nor
 // pass for the program's own words.
 std::string json(const nlohmann::json& value);

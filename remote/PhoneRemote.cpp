@@ -34,7 +34,11 @@ bool PhoneRemote::setOn(bool on) {
     return true;
   }
   if (this->on()) return true;
-  if (token_.empty()) token_ = RemoteToken::make();
+  if (token_.empty()) {
+    token_ = RemoteToken::make();
+    // The teacher copies the link and may paste it where a log line records it.
+    Diag::conceal(token_);
+  }
   if (!token_.empty()) {
     api_.setToken(token_);
     port_ = server_.listen(api_, preferredPort);
@@ -56,6 +60,7 @@ bool PhoneRemote::setOn(bool on) {
 void PhoneRemote::newCode() {
   const std::string token = RemoteToken::make();
   if (token.empty()) return;
+  Diag::conceal(token);
   token_ = token;
   api_.setToken(token_);
   server_.closeStreams();

@@ -17,6 +17,9 @@ class RemoteServer {
   static constexpr int maxStreams = 8;
   // Connections open at once; more are closed at once.
   static constexpr int maxConnections = 64;
+  // Connections open at once from one client address: a phone's browser opens a handful, and one
+  // machine alone cannot take every place from the phones.
+  static constexpr int maxConnectionsPerClient = 16;
 
   virtual ~RemoteServer() = default;
 

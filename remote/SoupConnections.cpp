@@ -1,5 +1,8 @@
 #include "remote/SoupConnections.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/GObjectPtr.h"
 #include "remote/RemoteAPI.h"
 #include "remote/RemoteAnswers.h"
@@ -21,6 +24,8 @@ void refuseBody(SoupServerMessage* message) { replyAndClose(message, withRemoteH
 }  // namespace
 
 struct SoupConnections::Connection {
+  // The peer's address.
+  std::string client;
   // The connection's first request: it hears the connection close, however many follow it.
   GObjectPtr<SoupServerMessage> first;
   SignalConnection closed;
@@ -50,13 +55,19 @@ void SoupConnections::started(SoupServerMessage* message) {
 }
 
 bool SoupConnections::admit(GSocket* socket, SoupServerMessage* message) {
-  if (open_.size() >= static_cast<std::size_t>(RemoteServer::maxConnections)) {
+  const char* host = soup_server_message_get_remote_host(message);
+  std::string client = host ? host : "";
+  const auto fromClient =
+      std::ranges::count_if(open_, [&](const auto& entry) { return entry.second->client == client; });
+  if (open_.size() >= static_cast<std::size_t>(RemoteServer::maxConnections) ||
+      fromClient >= RemoteServer::maxConnectionsPerClient) {
     // libsoup reads the end of the stream at once and lets the connection go.
     g_socket_shutdown(socket, TRUE, TRUE, nullptr);
     return false;
   }
   g_socket_set_timeout(socket, idleSeconds);
   auto connection = std::make_unique<Connection>();
+  connection->client = std::move(client);
   connection->first = GObjectPtr<SoupServerMessage>::ref(message);
   connection->closed =
       connectSignal(message, "disconnected", [this, socket](SoupServerMessage*) { open_.erase(socket); });

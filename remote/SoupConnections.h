@@ -9,10 +9,11 @@
 
 namespace tavi {
 
-// Keeps a SoupServer's connections within bounds: at most RemoteServer::maxConnections at once
-// (one more is shut as it arrives), each closed after idleSeconds without progress, and no
-// request body past RemoteAPI::maxBody: an announced larger one is refused with 413 before it is
-// read, a chunked one as soon as it grows past the limit.
+// Keeps a SoupServer's connections within bounds: at most RemoteServer::maxConnections at once and
+// RemoteServer::maxConnectionsPerClient from one address (one more is shut as it arrives), each
+// closed after idleSeconds without progress, and no request body past RemoteAPI::maxBody: an
+// announced larger one is refused with 413 before it is read, a chunked one as soon as it grows
+// past the limit.
 class SoupConnections {
  public:
   static constexpr guint idleSeconds = 30;

@@ -31,7 +31,7 @@ class SoupEventStreams {
   bool open(SoupServerMessage* message, const RemoteResponse& response);
   // Appends `event` to every open stream.
   void send(const std::string& event);
-  // Ends every stream; their connections stay open for the next request.
+  // Ends every stream; their connections close after it.
   void endAll();
 
  private:

@@ -23,6 +23,9 @@ void replyHead(SoupServerMessage* message, const RemoteResponse& response) {
   soup_server_message_set_status(message, static_cast<guint>(response.status), nullptr);
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
   for (const auto& [name, value] : response.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  // One request a connection: libsoup never reads a kept-alive connection again, so it would not
+  // see the phone drop it, and its socket and place would stay taken.
+  soup_message_headers_replace(headers, "Connection", "close");
   if (!response.contentType.empty())
     soup_message_headers_set_content_type(headers, response.contentType.c_str(), nullptr);
 }

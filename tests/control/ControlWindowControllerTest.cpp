@@ -542,6 +542,22 @@ TEST_F(ControlWindowControllerTest, SlideLinkMessagesReachTheirSectionAndEveryPu
   EXPECT_EQ(snap().phase, Phase::hidden);
 }
 
+// "Copy link" then a paste into the music field by mistake: the log that records it must not keep
+// the key to the timer.
+TEST_F(ControlWindowControllerTest, APastedPairingLinkLeavesItsTokenOutOfTheLog) {
+  makeReady();
+  const test::DiagCapture diag;
+  post("remoteOn", true);
+  const std::string link = rig.remote.pairingLink().value_or("");
+  const std::string token = link.substr(link.find('#') + 1);
+  ASSERT_EQ(token.size(), 43u) << link;
+  post("url", link);
+  post("url", link + " " + token);
+  const std::string written = diag.written();
+  EXPECT_NE(written.find("ui url"), std::string::npos) << written;
+  EXPECT_EQ(written.find(token), std::string::npos) << written;
+}
+
 TEST_F(ControlWindowControllerTest, PhoneRemoteMessagesReachTheRemoteAndEveryPushCarriesItsSection) {
   makeReady();
   const test::DiagCapture diag;

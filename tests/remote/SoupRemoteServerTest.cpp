@@ -34,10 +34,16 @@ constexpr auto patience = 20s;
 std::string bearer() { return std::string("Bearer ") + token; }
 
 // One TCP connection to the server, driven by the main loop: it sends `request` once connected and
-// keeps everything it receives until the server closes the connection.
+// keeps everything it receives until the server closes the connection. `from`: the local address
+// it connects from, as another machine would.
 class RawClient {
  public:
-  RawClient(const char* host, int port, std::string request) : request_(std::move(request)) {
+  RawClient(const char* host, int port, std::string request, const char* from = nullptr)
+      : request_(std::move(request)) {
+    if (from) {
+      auto local = GObjectPtr<GSocketAddress>::adopt(g_inet_socket_address_new_from_string(from, 0));
+      g_socket_client_set_local_address(client_.get(), local.get());
+    }
     ++pending_;
     g_socket_client_connect_to_host_async(client_.get(), host, static_cast<guint16>(port), cancellable_.get(),
                                           &RawClient::connected, this);
@@ -50,6 +56,7 @@ class RawClient {
   RawClient& operator=(const RawClient&) = delete;
 
   const std::string& received() const { return received_; }
+  bool connected() const { return connection_.get() != nullptr; }
   bool closed() const { return closed_; }
   bool got(const std::string& text) const { return received_.find(text) != std::string::npos; }
 
@@ -369,6 +376,38 @@ TEST_F(SoupRemoteServerTest, ConnectionsPastTheLimitAreClosedAndTheServerKeepsSe
       << closed() << " closed";
   idle.clear();
   EXPECT_TRUE(servesAgain());
+}
+
+TEST_F(SoupRemoteServerTest, OneClientCannotTakeEveryConnectionFromTheOthers) {
+  std::vector<std::unique_ptr<RawClient>> idle;
+  for (int i = 0; i < RemoteServer::maxConnections; ++i)
+    idle.push_back(std::make_unique<RawClient>("127.0.0.1", port_, ""));
+  const auto closed = [&] { return std::ranges::count_if(idle, [](const auto& client) { return client->closed(); }); };
+  // Queued before the phone's, each is taken by the server before it.
+  ASSERT_TRUE(test::runMainLoopUntil(
+      [&] {
+        return std::ranges::all_of(idle, [](const auto& client) { return client->connected() || client->closed(); });
+      },
+      patience));
+  RawClient phone("127.0.0.1", port_, "GET / HTTP/1.1\r\nHost: phone\r\n\r\n", "127.0.0.2");
+  ASSERT_TRUE(test::runMainLoopUntil([&] { return phone.closed(); }, patience));
+  EXPECT_TRUE(phone.received().starts_with("HTTP/1.1 200")) << phone.received();
+  EXPECT_TRUE(test::runMainLoopUntil(
+      [&] { return closed() >= RemoteServer::maxConnections - RemoteServer::maxConnectionsPerClient; }, patience))
+      << closed() << " closed";
+}
+
+// A phone's browser keeps its connections for more requests, then drops them: each must be let go,
+// or the phone soon finds no place left.
+TEST_F(SoupRemoteServerTest, AConnectionIsLetGoAfterItsAnswer) {
+  for (int i = 0; i < RemoteServer::maxConnectionsPerClient + 2; ++i) {
+    SCOPED_TRACE(i);
+    RawClient phone("127.0.0.1", port_, "GET / HTTP/1.1\r\nHost: phone\r\n\r\n");
+    ASSERT_TRUE(test::runMainLoopUntil([&] { return phone.got("</script>"); }, patience)) << phone.received();
+    phone.hangUp();
+  }
+  EXPECT_TRUE(test::runMainLoopUntil([&] { return socketsOnPort(port_).size() <= 2; }, patience))
+      << socketsOnPort(port_).size() << " sockets: only the two listeners should be left";
 }
 
 TEST_F(SoupRemoteServerTest, ATakenPortMovesOnToTheNextFreeOne) {
