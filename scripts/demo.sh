@@ -327,7 +327,8 @@ cp "$support/lecture-log.jsonl" "$support/debug.log" "$out/"
 "$app" --slide-deck "$out/timer-buttons.odp" --min 25 --label "모둠 [A] 토론 🙂" \
   && say "deck of slide buttons: timer-buttons.odp" || fail "no deck of slide buttons"
 say "the picture of the practice's day, from the command line and in the timer window"
-at=$(grep -o '"at":"[^"]*"' "$log" | tail -1 | cut -d'"' -f4)
+# A practice belongs to the day it started on, which a practice across midnight has left.
+at=$(grep '"cue":"start"' "$log" | head -1 | grep -o '"at":"[^"]*"' | cut -d'"' -f4)
 day=$(date -d "$at" +%F)
 "$app" --lecture-picture "$day" "$out/lecture-$day.png" || fail "no picture of $day"
 "$app" --lecture-picture "$day" "$out/lecture-$day.svg" || fail "no SVG of $day"
