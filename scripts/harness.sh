@@ -73,6 +73,16 @@ start_x() {
   export DISPLAY
 }
 
+# Whether the X server still runs and what it said: a window manager that cannot connect is
+# the server's story as often as its own.
+x_report() {
+  local pid
+  pid=$(awk '$1 == "xvfb" { print $2 }' "$HARNESS_DIR/pids")
+  if alive "$pid"; then say "Xvfb ($pid) runs"; else say "Xvfb ($pid) is gone"; fi
+  cat "$HARNESS_DIR/xvfb.log" >&2
+  ls -la /tmp/.X11-unix >&2 || true
+}
+
 start_bus() {
   dbus-daemon --session --nofork --nopidfile --address="unix:dir=$XDG_RUNTIME_DIR" --print-address=3 \
     3>"$HARNESS_DIR/bus" </dev/null >"$HARNESS_DIR/dbus.log" 2>&1 &
@@ -98,7 +108,7 @@ start_wm() {
   "${cmd[@]}" </dev/null >"$HARNESS_DIR/wm.log" 2>&1 &
   record wm $!
   wait_for 15 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    { say "$WM did not come up"; cat "$HARNESS_DIR/wm.log" >&2; return 1; }
+    { say "$WM did not come up on $DISPLAY"; cat "$HARNESS_DIR/wm.log" >&2; x_report; return 1; }
   # Screenshots need KWin's compositor, not only a managed screen.
   [ "$WM" != kwin ] || wait_for 15 kwin_composites ||
     { say "kwin does not composite"; cat "$HARNESS_DIR/wm.log" >&2; return 1; }
