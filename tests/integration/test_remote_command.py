@@ -1,3 +1,4 @@
+import errno
 import json
 import re
 import socket
@@ -108,7 +109,14 @@ class RemoteCommandTest(AppTestCase):
             s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
             # Closed connections of earlier tests may linger on these ports.
             s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            s.bind(("0.0.0.0", port))
+            try:
+                s.bind(("0.0.0.0", port))
+            except OSError as error:
+                # Another program beside the test holds it: taken all the same.
+                s.close()
+                if error.errno != errno.EADDRINUSE:
+                    raise
+                continue
             s.listen()
             held.append(s)
         self.app.start()
