@@ -78,13 +78,6 @@ std::optional<std::string> PhoneRemote::pairingLink() const {
   return linkTo(reachable.empty() ? "127.0.0.1" : reachable.front());
 }
 
-std::vector<std::string> PhoneRemote::pairingLinks() const {
-  std::vector<std::string> links;
-  if (!on()) return links;
-  for (const auto& address : addresses_.reachable()) links.push_back(linkTo(address));
-  return links;
-}
-
 void PhoneRemote::changed() {
   if (!on()) return;
   std::string event = api_.event();

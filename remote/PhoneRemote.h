@@ -44,8 +44,6 @@ class PhoneRemote {
   // "http://ADDRESS:PORT/#TOKEN" with the first reachable address (127.0.0.1 when there is none);
   // none while off.
   std::optional<std::string> pairingLink() const;
-  // The pairing link for each reachable address.
-  std::vector<std::string> pairingLinks() const;
 
   // Something a phone shows may have changed: the followers get the state when it differs from
   // the last they got.

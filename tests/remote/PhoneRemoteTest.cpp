@@ -47,7 +47,6 @@ TEST_F(PhoneRemoteTest, IsOffUntilTurnedOn) {
   EXPECT_FALSE(remote.on());
   EXPECT_EQ(remote.port(), std::nullopt);
   EXPECT_EQ(remote.pairingLink(), std::nullopt);
-  EXPECT_TRUE(remote.pairingLinks().empty());
   EXPECT_TRUE(server.asked.empty());
 }
 
@@ -164,20 +163,16 @@ TEST_F(PhoneRemoteTest, TheLinkNamesTheFirstReachableAddressWithIPv6InBrackets) 
   const struct {
     std::vector<std::string> addresses;
     std::string host;
-    std::vector<std::string> hosts;
   } cases[] = {
-      {{"192.168.1.5", "fd00::5"}, "192.168.1.5", {"192.168.1.5", "[fd00::5]"}},
-      {{"2001:db8::7"}, "[2001:db8::7]", {"[2001:db8::7]"}},
-      {{}, "127.0.0.1", {}},
+      {{"192.168.1.5", "fd00::5"}, "192.168.1.5"},
+      {{"2001:db8::7"}, "[2001:db8::7]"},
+      {{}, "127.0.0.1"},
   };
   ASSERT_TRUE(remote.setOn(true));
   for (const auto& c : cases) {
     addresses.list = c.addresses;
     const std::string tail = ":47230/#" + token();
     EXPECT_EQ(remote.pairingLink(), "http://" + c.host + tail);
-    std::vector<std::string> links;
-    for (const auto& host : c.hosts) links.push_back("http://" + host + tail);
-    EXPECT_EQ(remote.pairingLinks(), links);
     EXPECT_EQ(remote.addresses(), c.addresses);
   }
 }
